@@ -1,0 +1,89 @@
+// The module object: owner of all state of module Burnwise that outlives a
+// call, driven by the host's callbacks on the simulation thread.
+#pragma once
+
+#include <list>
+#include <mutex>
+#include <string>
+
+#include "host/api/HostApi.h"
+#include "plan/ManeuverData.h"
+
+struct LinkServer;
+
+// Indexes of the per-axis autopilot arrays.
+enum AttitudeAxis { kYaw = 0, kPitch = 1, kBank = 2 };
+
+class BurnwiseCore : public oapi::Module {
+ public:
+  explicit BurnwiseCore(HINSTANCE hDLL);
+  ~BurnwiseCore() override;
+
+  // Host callbacks; each forwards to the operation below and lets no
+  // exception escape into the host.
+  void clbkSimulationStart(int renderMode) override;
+  void clbkSimulationEnd() override;
+  void clbkPreStep(double simt, double simdt, double mjd) override;
+  void clbkPostStep(double simt, double simdt, double mjd) override;
+  void clbkDeleteVessel(OBJHANDLE hVessel) override;
+
+  void OnSimulationStart();
+  void OnSimulationEnd();
+  void OnPreStep(double simt, double simdt, double mjd);
+  void OnPostStep(double simt, double simdt, double mjd);
+  void OnVesselDeleted(OBJHANDLE hVessel);
+
+  // Binds the controlled vessel (vessel and vesselHandle together).
+  void BindVessel(VESSEL* v);
+  void UnbindVessel();
+
+  // --- Plan store (plan/PlanStore.cpp). The plan, the targets and
+  // currentManeuver are shared with the link worker: every whole use or
+  // replacement holds the store lock. The operations below expect the
+  // caller to hold it.
+  [[nodiscard]] std::unique_lock<std::mutex> LockStore();
+  ManeuverData* SelectCurrentManeuver(double mjd);
+  void ReplacePlan(const std::list<ManeuverData>& newPlan);
+  void ClearPlan();
+  void AppendManeuver(const ManeuverData& record);
+  void ClearTargets();
+  void AppendTarget(const std::string& name);
+
+  // --- Link (link/ServePendingRequest.cpp): answers a request that the
+  // worker has handed over, on the simulation thread.
+  void ServePendingRequest(double mjd);
+
+  // --- Autopilot (autopilot/).
+  void AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc);
+  void ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k, double rate,
+                   double angle, double dt, double timeAcc, double& level);
+  void ToggleAutoAttitude();
+  void StopAutopilotThrust();
+  void LimitTimeAcceleration(const ManeuverData& maneuver, double mjd, double timeAcc);
+  void ControlMainEngine(const ManeuverData& maneuver, double mjd);
+
+  // Members, in the order of the original design.
+  bool autoBurn;
+  bool autoAttitude;
+  ManeuverData* currentManeuver;
+  VESSEL* vessel;
+  OBJHANDLE vesselHandle;
+  double errorAngle[3];     // rad: yaw, pitch, bank
+  double effectiveness[3];  // rad/s^2 per unit thrust level: yaw, pitch, bank
+  double thrustLevel[3];    // last commanded level 0..1: yaw, pitch, bank
+  VECTOR3 lastAngularVel;   // rad/s, vessel frame
+  bool bankControl;
+  LinkServer* link;
+  std::list<ManeuverData> plan;
+  std::list<std::string> targets;
+
+ private:
+  std::mutex storeMutex_;
+};
+
+// The single module object; set by its constructor, never cleared.
+extern BurnwiseCore* coreInstance;
+// Identifier of the registered MFD mode; stored and never read.
+extern int mfdModeId;
+// Step length of the previous pre-step that had a current maneuver, s.
+extern double lastStepLength;

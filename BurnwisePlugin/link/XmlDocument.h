@@ -1,0 +1,38 @@
+// Building, printing and reading the link's XML documents.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <rapidxml/rapidxml.hpp>
+
+#include "host/api/HostTypes.h"
+
+using XmlDocument = rapidxml::xml_document<char>;
+using XmlNode = rapidxml::xml_node<char>;
+
+// Writes a double as "%.16e" with an exponent of at least three digits
+// (5.5000500000000000e+004); INF, -INF and NaN for non-finite values.
+// buf must hold at least 30 characters; returns the text length.
+int FormatNumber(double value, char* buf, std::size_t size);
+
+// An element whose text is the number text of value (pool buffer of 30).
+XmlNode* NumberElement(XmlDocument& doc, const char* name, double value);
+// An element whose text is "%i" of value (pool buffer of 12).
+XmlNode* IntegerElement(XmlDocument& doc, const char* name, std::int32_t value);
+// An element with NumberElement children x, y and z.
+XmlNode* VectorElement(XmlDocument& doc, const char* name, const VECTOR3& v);
+
+// Prints the whole document with print flags 0 into buffer at offset,
+// growing the buffer when the document needs more room than it has (one
+// byte is kept free behind the document for the terminator). No NUL is
+// written. Returns the number of bytes printed.
+std::size_t PrintDocument(const XmlDocument& doc, std::vector<char>& buffer, std::size_t offset);
+
+// Reading uploads: the first child element with exactly this name (or,
+// with ignoreCase, this name in any letter case); nullptr when absent.
+XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase = false);
+// The number at the start of an element's text, read as "%lf"; false when
+// the text does not begin with a number.
+bool ReadNumber(const XmlNode* element, double& value);

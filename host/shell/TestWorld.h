@@ -1,0 +1,166 @@
+// C++ test API of libsimhost: build an exact world from code, drive the
+// host's callbacks in-process, and read back what modules did.
+// Only tests include this header; module code never does.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/api/HostApi.h"
+
+namespace simhost {
+
+// Kepler elements about a parent body, host frame (y is the ecliptic pole).
+// Angles in radians; a in metres; epoch as MJD.
+struct OrbitSpec {
+  double a = 0, e = 0, i = 0;
+  double lan = 0;       // longitude of the ascending node
+  double argPeri = 0;   // argument of periapsis
+  double meanAnomaly = 0;  // at epochMjd
+  double epochMjd = 51544.5;
+};
+
+struct BodySpec {
+  std::string name;
+  double mass = 0;    // kg
+  double radius = 0;  // m
+  // Either a fixed global state (position held constant, velocity reported
+  // as given) or an orbit about a body added earlier.
+  VECTOR3 pos{0, 0, 0};
+  VECTOR3 vel{0, 0, 0};
+  std::string parent;  // empty: fixed state above
+  OrbitSpec orbit;
+};
+
+struct ThrusterSpec {
+  VECTOR3 pos{0, 0, 0};  // vessel frame, m
+  VECTOR3 dir{0, 0, 1};  // thrust direction, vessel frame (unit)
+  double maxThrust = 0;  // N
+  double isp = 0;        // exhaust velocity, m/s
+  std::vector<int> groups;  // THGROUP_TYPE numbers this thruster belongs to
+};
+
+struct PortSpec {
+  VECTOR3 pos{0, 0, 0};
+  VECTOR3 dir{0, 0, 1};
+  VECTOR3 rot{0, 1, 0};
+};
+
+struct VesselSpec {
+  std::string name;
+  std::string className;  // optional: load this class file; fields below override when set
+  std::optional<double> emptyMass;    // kg
+  std::optional<double> propellant;   // kg, current
+  std::optional<double> maxPropellant;
+  std::optional<VECTOR3> pmi;         // principal moments of inertia per unit mass, m^2
+  std::optional<std::vector<ThrusterSpec>> thrusters;
+  std::optional<std::vector<PortSpec>> docks;
+  std::optional<std::vector<PortSpec>> childAttachments;   // points for children
+  std::optional<std::vector<PortSpec>> parentAttachments;  // points to hang on a parent
+  // State relative to refBody (global frame); empty refBody: global state.
+  std::string refBody;
+  VECTOR3 relPos{0, 0, 0};
+  VECTOR3 relVel{0, 0, 0};
+  MATRIX3 rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  VECTOR3 angularVel{0, 0, 0};  // vessel frame, rad/s
+};
+
+struct ThrusterCommand {
+  long step;        // index of the step (pre-step) in which it was commanded; -1 before the first
+  OBJHANDLE vessel;
+  int group;
+  double level;
+};
+
+struct TimeAccChange {
+  long step;
+  double from;
+  double to;
+};
+
+struct HostCall {
+  OBJHANDLE vessel;  // nullptr for functions that take no vessel
+  std::string function;  // e.g. "GetRelativePos", "SetThrusterGroupLevel"
+};
+
+struct SketchCall {
+  std::string op;  // "Title", "SetFont", "SetTextColor", "Text", "Line", "Ellipse", ...
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string text;
+  DWORD colour = 0;
+};
+
+using MfdId = int;
+
+// One world at a time: constructing a TestWorld makes it the world that the
+// host API functions see; destroying it leaves no world behind.
+class TestWorld {
+ public:
+  TestWorld();
+  explicit TestWorld(const std::string& systemFile);  // loads bodies from a system file
+  ~TestWorld();
+  TestWorld(const TestWorld&) = delete;
+  TestWorld& operator=(const TestWorld&) = delete;
+
+  // World building.
+  OBJHANDLE AddBody(const BodySpec& spec);
+  OBJHANDLE AddVessel(const VesselSpec& spec);
+  void Dock(OBJHANDLE a, int portA, OBJHANDLE b, int portB);
+  void Attach(OBJHANDLE parent, int parentPoint, OBJHANDLE child, int childPoint);
+  void SetFocus(OBJHANDLE vessel);
+  void SetMjd(double mjd);
+  void SetFrameLength(double seconds);  // default 1/60 s
+  void SetTimeAcceleration(double factor);
+  void SetVesselState(OBJHANDLE vessel, const VECTOR3& relPos, const VECTOR3& relVel,
+                      const std::string& refBody);
+  void SetRotation(OBJHANDLE vessel, const MATRIX3& rotation, const VECTOR3& angularVel);
+  void SetPropellant(OBJHANDLE vessel, double kg);
+
+  // Modules in this process: objects registered with oapiRegisterModule
+  // (for example by calling a module's InitModule compiled into the test)
+  // get the callbacks below. A module library can also be loaded by path.
+  bool LoadModule(const std::string& path);
+  void StartSimulation();
+  void Step(int n = 1);  // pre-step callbacks, physics, post-step callbacks, MFD redraws
+  void RunFor(double simSeconds);
+  void EndSimulation();
+  void DeleteVessel(OBJHANDLE vessel);  // calls the vessel-deleted callbacks first
+
+  // Reading the world.
+  double Mjd() const;
+  double TimeAcceleration() const;
+  long StepIndex() const;
+  VESSEL* Interface(OBJHANDLE vessel) const;
+  OBJHANDLE Body(const std::string& name) const;
+  OBJHANDLE VesselHandle(const std::string& name) const;
+  double GroupLevel(OBJHANDLE vessel, int group) const;
+
+  // Records of what modules did; ClearRecords empties all four.
+  const std::vector<ThrusterCommand>& ThrusterCommands() const;
+  const std::vector<TimeAccChange>& TimeAccChanges() const;
+  std::vector<std::string> LogLines() const;
+  const std::vector<HostCall>& HostCalls() const;
+  void ClearRecords();
+
+  // MFDs of registered modes.
+  MfdId OpenMfd(const std::string& mode, int width = 400, int height = 400);
+  MFD* MfdObject(MfdId id) const;
+  std::vector<SketchCall> Redraw(MfdId id);  // the Sketchpad calls of one redraw
+  bool PressButton(MfdId id, int button, int event = PANEL_MOUSE_LBDOWN);
+  bool WritePng(MfdId id, const std::string& path);
+  void CloseMfd(MfdId id);
+
+  // Scenario blocks: run a module's save entry point and get its lines
+  // ("KEY value"), or feed lines to its load entry point.
+  std::vector<std::string> SaveBlock(void (*save)(FILEHANDLE));
+  void LoadBlock(void (*load)(FILEHANDLE), const std::vector<std::string>& lines);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace simhost

@@ -1,0 +1,45 @@
+// Library entry routine and version export linked into every module.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/api/HostApi.h"
+
+// Defined by the module; optional.
+extern "C" void ExitModule(HINSTANCE hModule) __attribute__((weak));
+
+namespace {
+
+HINSTANCE ThisModule() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ThisModule), &info) == 0) return nullptr;
+  return static_cast<HINSTANCE>(info.dli_fbase);
+}
+
+// The host's date-to-integer rule: "Mmm dd yyyy" to the six digits YYMMDD.
+int Date2Int(const char* date) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char month[4] = {};
+  int day = 0, year = 0;
+  if (std::sscanf(date, "%3s %d %d", month, &day, &year) != 3) return 0;
+  int m = 0;
+  for (int i = 0; i < 12; ++i) {
+    if (std::strcmp(month, kMonths[i]) == 0) m = i + 1;
+  }
+  return (year % 100) * 10000 + m * 100 + day;
+}
+
+__attribute__((constructor)) void AttachModule() { InitLib(ThisModule()); }
+
+__attribute__((destructor)) void DetachModule() {
+  if (ExitModule != nullptr) ExitModule(ThisModule());
+}
+
+}  // namespace
+
+DLLCLBK int GetModuleVersion() {
+  static const int version = Date2Int("Aug 30 2010");
+  return version;
+}

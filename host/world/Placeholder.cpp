@@ -1,0 +1,2 @@
+// World library: filled in by the world area.
+namespace simhost { int worldPlaceholder = 0; }
