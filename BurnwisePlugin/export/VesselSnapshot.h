@@ -1,8 +1,38 @@
 // The focus vessel's data for the client (answer to "02").
 #pragma once
 
+#include <cstdint>
+
+#include "host/api/HostApi.h"
+#include "link/XmlDocument.h"
+
 class BurnwiseCore;
 struct LinkServer;
+
+// One snapshot of the focus vessel; lives for one answer. Vectors are in the
+// exchanged frame (host x, host z, host y), relative to the gravity reference.
+struct VesselData {
+  const char* name;         // the host's name string, not copied
+  double emptyMass;         // kg: own empty mass plus everything docked or attached
+  double fuelMass;          // kg: own propellant only
+  double mainEngineISP;     // m/s: first main-engine thruster; 0 without one
+  double mainEngineThrust;  // N: sum over the main-engine group
+  VECTOR3 initialPosition;  // m
+  VECTOR3 initialVelocity;  // m/s
+  double epoch;             // s since MJD 0
+  std::int32_t celBodyId;   // index of the gravity reference in the body list
+};
+
+// Snapshot of the focus vessel at mjd; binds it as the controlled vessel.
+// False, with the binding kept, when the host has no focus vessel.
+bool TakeVesselSnapshot(BurnwiseCore& core, double mjd, VesselData& data);
+// Summed mass of everything docked to v, not walking back into from
+// (nullptr at the top call); each vessel is counted once even in a ring.
+double DockedMass(const VESSEL& v, const VESSEL* from);
+// Summed mass of everything attached to v as a child, followed down.
+double AttachedMass(const VESSEL& v);
+// The VesselData element, built in doc's pool.
+XmlNode* VesselDataElement(const VesselData& data, XmlDocument& doc);
 
 // Takes the snapshot (which binds the controlled vessel), prints the
 // VesselData document into the answer buffer and completes the answer.

@@ -1,0 +1,15 @@
+// The common frame of the export answers: one document, printed behind the
+// code bytes and handed to the worker.
+#pragma once
+
+#include <functional>
+
+#include "link/XmlDocument.h"
+
+struct LinkServer;
+
+// Runs build on a fresh document (it appends the root, or nothing for an
+// empty document), prints it into the answer buffer and completes the
+// answer. A failure while building is logged and answered with an empty
+// document, so the client is never left waiting.
+void AnswerDocument(LinkServer& link, const std::function<void(XmlDocument&)>& build);

@@ -1,0 +1,118 @@
+#include "export/VesselSnapshot.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/BurnwiseCore.h"
+#include "export/AnswerDocument.h"
+
+namespace {
+
+constexpr const char* kNoFocus = "Burnwise Error: no focus vessel; vessel request answered empty";
+constexpr double kSecondsPerDay = 86400.0;
+
+// Docked neighbours of v other than from, each followed on. visited holds
+// every vessel already counted (and the top vessel), so that a closed ring
+// of docked vessels ends; in chains and trees nothing is reached twice.
+double DockedMassWalk(const VESSEL& v, const VESSEL* from, std::vector<const VESSEL*>& visited) {
+  double total = 0.0;
+  UINT i = 0;
+  for (DOCKHANDLE h = v.GetDockHandle(i); h != nullptr; h = v.GetDockHandle(i)) {
+    ++i;
+    OBJHANDLE s = v.GetDockStatus(h);
+    if (s == nullptr) continue;
+    const VESSEL* w = oapiGetVesselInterface(s);
+    if (w == nullptr || w == from) continue;
+    if (std::find(visited.begin(), visited.end(), w) != visited.end()) continue;
+    visited.push_back(w);
+    total = (w->GetMass() + DockedMassWalk(*w, &v, visited)) + total;
+  }
+  return total;
+}
+
+// Index of ref in the host's body list, or the number of bodies when it is
+// not there. The count is asked again on each step, as the list is read.
+std::int32_t BodyIndex(OBJHANDLE ref) {
+  std::int32_t k = 0;
+  while (static_cast<DWORD>(k) < oapiGetGbodyCount() && oapiGetGbodyByIndex(k) != ref) ++k;
+  return k;
+}
+
+}  // namespace
+
+double DockedMass(const VESSEL& v, const VESSEL* from) {
+  std::vector<const VESSEL*> visited{&v};
+  return DockedMassWalk(v, from, visited);
+}
+
+double AttachedMass(const VESSEL& v) {
+  double total = 0.0;
+  DWORD j = 0;
+  for (ATTACHMENTHANDLE h = v.GetAttachmentHandle(false, j); h != nullptr;
+       h = v.GetAttachmentHandle(false, j)) {
+    ++j;
+    OBJHANDLE s = v.GetAttachmentStatus(h);
+    if (s == nullptr) continue;
+    const VESSEL* w = oapiGetVesselInterface(s);
+    if (w == nullptr) continue;
+    total = (AttachedMass(*w) + w->GetMass()) + total;
+  }
+  return total;
+}
+
+bool TakeVesselSnapshot(BurnwiseCore& core, double mjd, VesselData& data) {
+  VESSEL* focus = oapiGetFocusInterface();
+  if (focus == nullptr) return false;
+  core.BindVessel(focus);
+
+  data.name = focus->GetName();
+  data.emptyMass = (focus->GetEmptyMass() + DockedMass(*focus, nullptr)) + AttachedMass(*focus);
+  data.fuelMass = focus->GetMass() - focus->GetEmptyMass();
+
+  data.mainEngineISP = 0.0;
+  data.mainEngineThrust = 0.0;
+  const DWORD n = focus->GetGroupThrusterCount(THGROUP_MAIN);
+  for (DWORD i = 0; i < n; ++i) {
+    THRUSTER_HANDLE t = focus->GetGroupThruster(THGROUP_MAIN, i);
+    data.mainEngineThrust += focus->GetThrusterMax0(t);
+    // The first thruster's ISP stands for the group; it is not averaged.
+    if (i == 0) data.mainEngineISP = focus->GetThrusterIsp0(t);
+  }
+
+  OBJHANDLE ref = focus->GetGravityRef();
+  VECTOR3 p{0, 0, 0};
+  VECTOR3 v{0, 0, 0};
+  focus->GetRelativePos(ref, p);
+  focus->GetRelativeVel(ref, v);
+  data.initialPosition = {p.x, p.z, p.y};
+  data.initialVelocity = {v.x, v.z, v.y};
+
+  data.epoch = mjd * kSecondsPerDay;
+  data.celBodyId = BodyIndex(ref);
+  return true;
+}
+
+XmlNode* VesselDataElement(const VesselData& data, XmlDocument& doc) {
+  XmlNode* root = doc.allocate_node(rapidxml::node_element, "VesselData");
+  root->append_node(doc.allocate_node(rapidxml::node_element, "name", data.name ? data.name : ""));
+  root->append_node(NumberElement(doc, "emptyMass", data.emptyMass));
+  root->append_node(NumberElement(doc, "fuelMass", data.fuelMass));
+  root->append_node(NumberElement(doc, "mainEngineISP", data.mainEngineISP));
+  root->append_node(NumberElement(doc, "mainEngineThrust", data.mainEngineThrust));
+  root->append_node(VectorElement(doc, "initialPosition", data.initialPosition));
+  root->append_node(VectorElement(doc, "initialVelocity", data.initialVelocity));
+  root->append_node(NumberElement(doc, "epoch", data.epoch));
+  root->append_node(IntegerElement(doc, "celBodyId", data.celBodyId));
+  return root;
+}
+
+void AnswerVessel(BurnwiseCore& core, LinkServer& link, double mjd) {
+  AnswerDocument(link, [&](XmlDocument& doc) {
+    VesselData data{};
+    if (!TakeVesselSnapshot(core, mjd, data)) {
+      oapiWriteLog(kNoFocus);
+      return;
+    }
+    doc.append_node(VesselDataElement(data, doc));
+  });
+}
