@@ -1,0 +1,68 @@
+#include "autopilot/BurnFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+VECTOR3 Scaled(const VECTOR3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+
+double Length(const VECTOR3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+
+// a/|a|, or none when the length is zero or not finite.
+std::optional<VECTOR3> Normalised(const VECTOR3& a) {
+  const double len = Length(a);
+  if (!(len > 0.0) || !std::isfinite(len)) return std::nullopt;
+  return Scaled(a, 1.0 / len);
+}
+
+// Rounding can push a cosine just past +-1, where acos has no value.
+double SafeAcos(double c) { return std::acos(std::clamp(c, -1.0, 1.0)); }
+
+}  // namespace
+
+std::optional<BurnFrame> MakeBurnFrame(const VECTOR3& v, const VECTOR3& r) {
+  const VECTOR3 h{v.y * r.z - r.y * v.z, v.z * r.x - r.z * v.x, r.y * v.x - r.x * v.y};
+  const VECTOR3 q{h.y * v.z - h.z * v.y, h.z * v.x - v.z * h.x, h.x * v.y - h.y * v.x};
+  const auto prograde = Normalised(v);
+  const auto normal = Normalised(h);
+  const auto outward = Normalised(q);
+  if (!prograde || !normal || !outward) return std::nullopt;
+  return BurnFrame{*outward, *prograde, *normal};
+}
+
+VECTOR3 BurnToGlobal(const BurnFrame& f, const VECTOR3& d) {
+  return {d.x * f.outward.x + d.y * f.prograde.x + d.z * f.normal.x,
+          d.x * f.outward.y + d.y * f.prograde.y + d.z * f.normal.y,
+          d.x * f.outward.z + d.y * f.prograde.z + d.z * f.normal.z};
+}
+
+VECTOR3 GlobalToVessel(const MATRIX3& R, const VECTOR3& g) {
+  return {R.m11 * g.x + R.m21 * g.y + R.m31 * g.z, R.m12 * g.x + R.m22 * g.y + R.m32 * g.z,
+          R.m13 * g.x + R.m23 * g.y + R.m33 * g.z};
+}
+
+std::optional<VECTOR3> UnitTarget(const VECTOR3& w) { return Normalised(w); }
+
+std::optional<double> YawError(const VECTOR3& u) {
+  const double s = std::sqrt(u.y * u.y + u.z * u.z);
+  const double sign1 = u.x >= 0.0 ? 1.0 : -1.0;
+  const double sign3 = u.z >= 0.0 ? 1.0 : -1.0;
+  const double e = sign1 * SafeAcos(sign3 * s);
+  if (!std::isfinite(e)) return std::nullopt;
+  return e;
+}
+
+std::optional<double> PitchError(const VECTOR3& u) {
+  const double s = std::sqrt(u.y * u.y + u.z * u.z);
+  if (!(s > 0.0) || !std::isfinite(s)) return std::nullopt;
+  const double c = SafeAcos(u.z / s);
+  return u.y > 0.0 ? -c : c;
+}
+
+std::optional<double> BankError(const VECTOR3& b) {
+  const double len = std::sqrt(b.x * b.x + b.y * b.y);
+  if (!(len > 0.0) || !std::isfinite(len)) return std::nullopt;
+  const double c = SafeAcos(b.y / len);
+  return b.x >= 0.0 ? -c : c;
+}
