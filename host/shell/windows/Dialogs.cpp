@@ -1,0 +1,129 @@
+// Host dialogs: oapiOpenDialogEx builds a dialog from the module's template
+// resource, as Windows does, and shows it before returning; the dialog's
+// window procedure runs the module's dialog procedure.
+#include <cmath>
+#include <string>
+
+#include "host/shell/ModuleRegistry.h"
+#include "host/shell/windows/DialogTemplate.h"
+#include "host/shell/windows/WindowHost.h"
+#include "host/shell/windows/WindowTable.h"
+
+namespace simhost::windows {
+namespace {
+
+// oapiOpenDialogEx flag: more than one dialog from the same resource may be open.
+constexpr DWORD kAllowMultiple = 0x0001;
+
+void Log(const std::string& line) { oapiWriteLog(line.c_str()); }
+
+int Round(double v) { return static_cast<int>(std::lround(v)); }
+
+bool IsOpen(HINSTANCE instance, int resourceId) {
+  for (const Window& w : WindowTable::Get().All()) {
+    if (w.dlgProc != nullptr && w.instance == instance && w.resourceId == resourceId) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DialogBaseUnits BaseUnitsFor(int pointSize) {
+  if (pointSize <= 0) return DialogBaseUnits{};
+  int cy = Round(pointSize * 96.0 / 72.0);
+  return DialogBaseUnits{(cy + 1) / 2, cy};
+}
+
+// The dialog class's procedure: the module's dialog procedure first; what
+// it leaves unprocessed gets the default window processing, except WM_CLOSE,
+// which never closes a host dialog by itself (its owner closes it).
+LRESULT DialogWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto w = WindowTable::Get().Find(hWnd);
+  if (w && w->dlgProc != nullptr) {
+    INT_PTR handled = w->dlgProc(hWnd, msg, wParam, lParam);
+    if (handled != 0 || msg == WM_CLOSE) return handled;
+  }
+  return msg == WM_CLOSE ? 0 : DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+}  // namespace simhost::windows
+
+using namespace simhost::windows;
+
+HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD flag,
+                      void* context) {
+  const std::string what = "oapiOpenDialogEx: resource " + std::to_string(resourceId) + ": ";
+  if (msgProc == nullptr) {
+    Log(what + "no dialog procedure");
+    return nullptr;
+  }
+  if ((flag & kAllowMultiple) == 0 && IsOpen(hDLLInst, resourceId)) return nullptr;
+  const std::string symbol = "Resource_" + std::to_string(resourceId);
+  auto* resource =
+      static_cast<const ResourceData*>(simhost::ModuleSymbol(hDLLInst, symbol.c_str()));
+  if (resource == nullptr) {
+    Log(what + "the module has no such resource");
+    return nullptr;
+  }
+  DialogTemplate t;
+  std::string error;
+  if (!ParseDialogTemplate(resource->bytes, resource->size, t, error)) {
+    Log(what + "bad dialog template: " + error);
+    return nullptr;
+  }
+  if (!t.windowClass.empty()) {
+    Log(what + "dialog class " + t.windowClass + " is not supported; using the standard one");
+  }
+
+  // The template gives the client area in dialog units.
+  DialogBaseUnits units = BaseUnitsFor((t.style & DS_SETFONT) != 0 ? t.pointSize : 0);
+  RECT r{0, 0, Round(t.cx * units.cx / 4.0), Round(t.cy * units.cy / 8.0)};
+  AdjustWindowRectEx(&r, t.style, t.menu.empty() ? FALSE : TRUE, t.exStyle);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  int x = Round(t.x * units.cx / 4.0), y = Round(t.y * units.cy / 8.0);
+  if ((t.style & DS_CENTER) != 0) {
+    x = (kScreen.right - kScreen.left - width) / 2;
+    y = (kScreen.bottom - kScreen.top - height) / 2;
+  }
+
+  HWND hDlg = CreateWindowExA(t.exStyle, kDialogClass, t.title.c_str(), t.style & ~WS_VISIBLE, x, y,
+                              width, height, nullptr, nullptr, hDLLInst, nullptr);
+  if (hDlg == nullptr) {
+    Log(what + "the dialog window could not be created");
+    return nullptr;
+  }
+  WindowTable::Get().Update(hDlg, [&](Window& w) {
+    w.dlgProc = msgProc;
+    w.context = context;
+    w.resourceId = resourceId;
+  });
+  SendMessageA(hDlg, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(context));
+  // The host shows every dialog it opens, whatever the template says.
+  ShowWindow(hDlg, SW_SHOW);
+  return hDlg;
+}
+
+bool oapiCloseDialog(HWND hDlg) {
+  auto w = WindowTable::Get().Find(hDlg);
+  if (!w || w->dlgProc == nullptr) {
+    Log("oapiCloseDialog: not an open dialog");
+    return false;
+  }
+  return DestroyWindow(hDlg) != FALSE;
+}
+
+INT_PTR oapiDefDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_COMMAND:
+      // The dialog's cancel command (Escape) closes it.
+      if ((wParam & 0xFFFF) == IDCANCEL) {
+        oapiCloseDialog(hDlg);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
