@@ -17,8 +17,8 @@ namespace simhost {
 // Angles in radians; a in metres; epoch as MJD.
 struct OrbitSpec {
   double a = 0, e = 0, i = 0;
-  double lan = 0;       // longitude of the ascending node
-  double argPeri = 0;   // argument of periapsis
+  double lan = 0;          // longitude of the ascending node
+  double argPeri = 0;      // argument of periapsis
   double meanAnomaly = 0;  // at epochMjd
   double epochMjd = 51544.5;
 };
@@ -36,10 +36,10 @@ struct BodySpec {
 };
 
 struct ThrusterSpec {
-  VECTOR3 pos{0, 0, 0};  // vessel frame, m
-  VECTOR3 dir{0, 0, 1};  // thrust direction, vessel frame (unit)
-  double maxThrust = 0;  // N
-  double isp = 0;        // exhaust velocity, m/s
+  VECTOR3 pos{0, 0, 0};     // vessel frame, m
+  VECTOR3 dir{0, 0, 1};     // thrust direction, vessel frame (unit)
+  double maxThrust = 0;     // N
+  double isp = 0;           // exhaust velocity, m/s
   std::vector<int> groups;  // THGROUP_TYPE numbers this thruster belongs to
 };
 
@@ -52,10 +52,10 @@ struct PortSpec {
 struct VesselSpec {
   std::string name;
   std::string className;  // optional: load this class file; fields below override when set
-  std::optional<double> emptyMass;    // kg
-  std::optional<double> propellant;   // kg, current
+  std::optional<double> emptyMass;   // kg
+  std::optional<double> propellant;  // kg, current
   std::optional<double> maxPropellant;
-  std::optional<VECTOR3> pmi;         // principal moments of inertia per unit mass, m^2
+  std::optional<VECTOR3> pmi;  // principal moments of inertia per unit mass, m^2
   std::optional<std::vector<ThrusterSpec>> thrusters;
   std::optional<std::vector<PortSpec>> docks;
   std::optional<std::vector<PortSpec>> childAttachments;   // points for children
@@ -69,7 +69,7 @@ struct VesselSpec {
 };
 
 struct ThrusterCommand {
-  long step;        // index of the step (pre-step) in which it was commanded; -1 before the first
+  long step;  // index of the step (pre-step) in which it was commanded; -1 before the first
   OBJHANDLE vessel;
   int group;
   double level;
@@ -82,7 +82,7 @@ struct TimeAccChange {
 };
 
 struct HostCall {
-  OBJHANDLE vessel;  // nullptr for functions that take no vessel
+  OBJHANDLE vessel;      // nullptr for functions that take no vessel
   std::string function;  // e.g. "GetRelativePos", "SetThrusterGroupLevel"
 };
 

@@ -1,0 +1,66 @@
+#include "host/shell/Log.h"
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+namespace simhost {
+namespace {
+
+struct LogState {
+  std::mutex m;
+  std::FILE* file = nullptr;
+  std::deque<std::string> kept;
+};
+
+LogState& State() {
+  static LogState* s = new LogState;  // never destroyed: modules may log during exit
+  return *s;
+}
+
+}  // namespace
+
+bool OpenLogFile(const std::string& path) {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.m);
+  if (s.file != nullptr) std::fclose(s.file);
+  s.file = std::fopen(path.c_str(), "w");
+  return s.file != nullptr;
+}
+
+void CloseLogFile() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.m);
+  if (s.file != nullptr) std::fclose(s.file);
+  s.file = nullptr;
+}
+
+void WriteLogLine(std::string_view line) {
+  std::string text(line);
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.m);
+  if (s.file != nullptr) {
+    std::fwrite(text.data(), 1, text.size(), s.file);
+    std::fputc('\n', s.file);
+    std::fflush(s.file);
+  }
+  s.kept.push_back(std::move(text));
+  if (s.kept.size() > kMaxKeptLogLines) s.kept.pop_front();
+}
+
+std::vector<std::string> KeptLogLines() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.m);
+  return {s.kept.begin(), s.kept.end()};
+}
+
+void ClearLogLines() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.m);
+  s.kept.clear();
+}
+
+}  // namespace simhost

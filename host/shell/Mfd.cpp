@@ -1,0 +1,45 @@
+// MFD and MFD2: the base classes of display modes, with the host's defaults.
+#include "host/api/Mfd.h"
+
+#include <cstring>
+
+#include "host/shell/CairoSketchpad.h"
+#include "host/shell/MfdDisplays.h"
+
+MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), pV(vessel) {}
+MFD::~MFD() = default;
+void MFD::Update(HDC) {}
+bool MFD::ConsumeKeyBuffered(DWORD) { return false; }
+bool MFD::ConsumeKeyImmediate(char*) { return false; }
+bool MFD::ConsumeButton(int, int) { return false; }
+const char* MFD::ButtonLabel(int) { return nullptr; }
+int MFD::ButtonMenu(const MFDBUTTONMENU** menu) const {
+  if (menu != nullptr) *menu = nullptr;
+  return 0;
+}
+void MFD::WriteStatus(FILEHANDLE) const {}
+void MFD::ReadStatus(FILEHANDLE) {}
+void MFD::StoreStatus() const {}
+void MFD::RecallStatus() {}
+void MFD::InvalidateDisplay() { simhost::InvalidateMfd(this); }
+
+MFD2::MFD2(DWORD w, DWORD h, VESSEL* vessel) : MFD(w, h, vessel) {}
+MFD2::~MFD2() = default;
+bool MFD2::Update(oapi::Sketchpad*) { return false; }
+
+void MFD2::Title(oapi::Sketchpad* skp, const char* title) const {
+  if (skp == nullptr) return;
+  if (auto* pad = dynamic_cast<simhost::CairoSketchpad*>(skp)) {
+    pad->DrawTitle(title);
+  } else if (title != nullptr) {
+    skp->Text(2, 1, title, int(std::strlen(title)));
+  }
+}
+
+oapi::Font* MFD2::GetDefaultFont(DWORD fontidx) const {
+  return simhost::DefaultMfdFont(H, fontidx);
+}
+
+oapi::Pen* MFD2::GetDefaultPen(DWORD colidx, DWORD intens, DWORD style) const {
+  return simhost::DefaultMfdPen(colidx, intens, style);
+}

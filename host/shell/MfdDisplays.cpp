@@ -1,0 +1,262 @@
+#include "host/shell/MfdDisplays.h"
+
+#include <dlfcn.h>
+
+#include <exception>
+#include <map>
+
+#include "host/shell/CairoSketchpad.h"
+#include "host/shell/Log.h"
+
+namespace simhost {
+namespace {
+
+struct Mode {
+  MfdModeInfo info;
+  OAPI_MSGTYPE (*proc)(UINT, UINT, WPARAM, LPARAM);
+  const void* library;  // base address of the library holding proc
+};
+
+struct Display {
+  MfdId id;
+  int modeId;
+  MFD* object;
+  int width, height;
+  cairo_surface_t* surface;
+  bool invalid = true;
+};
+
+struct Registry {
+  std::vector<Mode> modes;
+  std::map<MfdId, Display> displays;
+  int nextModeId = 1;
+  MfdId nextDisplayId = 1;
+};
+
+Registry& R() {
+  static Registry* r = new Registry;  // displays may be closed during exit
+  return *r;
+}
+
+Display* Find(MfdId id) {
+  auto it = R().displays.find(id);
+  return it == R().displays.end() ? nullptr : &it->second;
+}
+
+void Destroy(Display& d) {
+  try {
+    delete d.object;
+  } catch (...) {
+    WriteLogLine("simhost: an MFD destructor failed");
+  }
+  cairo_surface_destroy(d.surface);
+}
+
+}  // namespace
+
+}  // namespace simhost
+
+int oapiRegisterMFDMode(MFDMODESPEC& spec) {
+  using namespace simhost;
+  if (spec.name == nullptr || spec.msgproc == nullptr) {
+    WriteLogLine("simhost: oapiRegisterMFDMode: mode without name or message procedure ignored");
+    return 0;
+  }
+  Dl_info info{};
+  const void* library = nullptr;
+  if (dladdr(reinterpret_cast<void*>(spec.msgproc), &info) != 0) library = info.dli_fbase;
+  Mode m{{R().nextModeId++, spec.name, spec.key}, spec.msgproc, library};
+  R().modes.push_back(m);
+  return m.info.id;
+}
+
+bool oapiUnregisterMFDMode(int mode) {
+  using namespace simhost;
+  auto& modes = R().modes;
+  for (auto it = modes.begin(); it != modes.end(); ++it) {
+    if (it->info.id != mode) continue;
+    for (auto d = R().displays.begin(); d != R().displays.end();) {
+      if (d->second.modeId == mode) {
+        Destroy(d->second);
+        d = R().displays.erase(d);
+      } else {
+        ++d;
+      }
+    }
+    modes.erase(it);
+    return true;
+  }
+  WriteLogLine("simhost: oapiUnregisterMFDMode: unknown mode " + std::to_string(mode));
+  return false;
+}
+
+namespace simhost {
+
+std::vector<MfdModeInfo> MfdModes() {
+  std::vector<MfdModeInfo> list;
+  for (const auto& m : R().modes) list.push_back(m.info);
+  return list;
+}
+
+MfdId OpenMfdDisplay(const std::string& mode, int width, int height, VESSEL* vessel) {
+  const Mode* found = nullptr;
+  for (const auto& m : R().modes) {
+    if (m.info.name == mode) found = &m;
+  }
+  if (found == nullptr) {
+    WriteLogLine("simhost: no MFD mode named \"" + mode + "\"");
+    return -1;
+  }
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) {
+    WriteLogLine("simhost: MFD size out of range");
+    return -1;
+  }
+  const MfdId id = R().nextDisplayId++;
+  const WPARAM wparam = WPARAM(width & 0xFFFF) | (WPARAM(height & 0xFFFF) << 16);
+  OAPI_MSGTYPE result = 0;
+  try {
+    result = found->proc(OAPI_MSG_MFD_OPENED, UINT(id), wparam, reinterpret_cast<LPARAM>(vessel));
+  } catch (...) {
+    result = 0;
+  }
+  if (result == 0) {
+    WriteLogLine("simhost: MFD mode \"" + mode + "\" created no display");
+    return -1;
+  }
+  Display d{id,    found->info.id, reinterpret_cast<MFD*>(result),
+            width, height,         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)};
+  R().displays.emplace(id, d);
+  return id;
+}
+
+void CloseMfdDisplay(MfdId id) {
+  if (Display* d = Find(id)) {
+    Destroy(*d);
+    R().displays.erase(id);
+  }
+}
+
+void CloseAllMfdDisplays() {
+  for (auto& [id, d] : R().displays) Destroy(d);
+  R().displays.clear();
+}
+
+void DropMfdModesOf(HINSTANCE module) {
+  std::vector<int> gone;
+  for (const auto& m : R().modes) {
+    if (m.library == static_cast<const void*>(module)) gone.push_back(m.info.id);
+  }
+  for (int id : gone) oapiUnregisterMFDMode(id);
+}
+
+void ForgetAllMfdModes() {
+  CloseAllMfdDisplays();
+  R().modes.clear();
+}
+
+MFD* MfdDisplayObject(MfdId id) {
+  Display* d = Find(id);
+  return d ? d->object : nullptr;
+}
+
+std::vector<MfdId> OpenMfdDisplays() {
+  std::vector<MfdId> ids;
+  for (const auto& [id, d] : R().displays) ids.push_back(id);
+  return ids;
+}
+
+std::vector<SketchCall> RedrawMfdDisplay(MfdId id) {
+  Display* d = Find(id);
+  if (d == nullptr) return {};
+  d->invalid = false;
+  cairo_t* cr = cairo_create(d->surface);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  CairoSketchpad pad(d->surface, d->width, d->height);
+  try {
+    if (auto* mfd2 = dynamic_cast<MFD2*>(d->object)) {
+      mfd2->Update(&pad);
+    } else {
+      d->object->Update(HDC(nullptr));
+    }
+  } catch (const std::exception& e) {
+    WriteLogLine(std::string("simhost: MFD redraw failed: ") + e.what());
+  } catch (...) {
+    WriteLogLine("simhost: MFD redraw failed");
+  }
+  cairo_surface_flush(d->surface);
+  return pad.Calls();
+}
+
+void RedrawDueMfdDisplays(long stepIndex, long everySteps) {
+  std::vector<MfdId> due;
+  for (const auto& [id, d] : R().displays) {
+    if (d.invalid || (everySteps > 0 && stepIndex % everySteps == 0)) due.push_back(id);
+  }
+  for (MfdId id : due) RedrawMfdDisplay(id);
+}
+
+bool PressMfdButton(MfdId id, int button, int event) {
+  Display* d = Find(id);
+  if (d == nullptr) {
+    WriteLogLine("simhost: no open MFD " + std::to_string(id));
+    return false;
+  }
+  try {
+    return d->object->ConsumeButton(button, event);
+  } catch (...) {
+    WriteLogLine("simhost: MFD button handler failed");
+    return false;
+  }
+}
+
+std::vector<std::string> MfdButtonLabels(MfdId id) {
+  std::vector<std::string> labels;
+  Display* d = Find(id);
+  if (d == nullptr) return labels;
+  // The host has 12 buttons per display.
+  size_t last = 0;
+  for (int i = 0; i < 12; ++i) {
+    const char* l = d->object->ButtonLabel(i);
+    labels.push_back(l ? l : "");
+    if (l != nullptr) last = size_t(i) + 1;
+  }
+  labels.resize(last);
+  return labels;
+}
+
+std::vector<std::string> MfdButtonMenu(MfdId id) {
+  std::vector<std::string> entries;
+  Display* d = Find(id);
+  if (d == nullptr) return entries;
+  const MFDBUTTONMENU* menu = nullptr;
+  int n = d->object->ButtonMenu(&menu);
+  for (int i = 0; menu != nullptr && i < n && i < 12; ++i) {
+    std::string e = menu[i].line1 ? menu[i].line1 : "";
+    if (menu[i].line2 != nullptr) e += std::string(" / ") + menu[i].line2;
+    if (menu[i].selchar != 0) e += std::string(" (") + menu[i].selchar + ")";
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+bool WriteMfdPng(MfdId id, const std::string& path) {
+  Display* d = Find(id);
+  if (d == nullptr) return false;
+  if (cairo_surface_write_to_png(d->surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+    WriteLogLine("simhost: cannot write " + path);
+    return false;
+  }
+  return true;
+}
+
+void InvalidateMfd(const MFD* mfd) {
+  for (auto& [id, d] : R().displays) {
+    if (d.object == mfd) {
+      d.invalid = true;
+    }
+  }
+}
+
+}  // namespace simhost

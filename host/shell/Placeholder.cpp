@@ -1,2 +1,0 @@
-// Shell library: filled in by the shell area.
-namespace simhost { int shellPlaceholder = 0; }

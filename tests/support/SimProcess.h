@@ -1,0 +1,385 @@
+// Helpers for end-to-end tests that run the simhost executable.
+//
+//   burnwise::test::SimProcess sim({"--fast", "--modules", "Burnwise"},
+//                                  {{"BURNWISE_LISTEN", "127.0.0.1:" + std::to_string(port)}});
+//   sim.Send("step 10");
+//   auto line = sim.WaitForOutput("^mjd: ");            // a stdout line matching a regex
+//   auto logged = sim.WaitForLog("Burnwise");           // a line of <root>/simhost.log
+//   int code = sim.Stop();                              // "quit", then SIGKILL after a bound
+//
+// - Each SimProcess works on its own copy of the built simulator root
+//   (BURNWISE_SIM_ROOT, set by ctest) in a fresh temporary folder, passed as
+//   --root before the given arguments; the copy is removed afterwards unless
+//   BURNWISE_KEEP_ROOT is set in the environment. Options::prepare can edit
+//   the copy (add a scenario, remove a module) before simhost starts.
+// - The executable is BURNWISE_BIN_DIR/simhost. The given environment entries
+//   are added to (or replace those of) the test's own environment.
+// - stdout and stderr are read line by line on background threads; every
+//   wait is a bounded poll and returns std::nullopt at its time-out.
+// - FreeTcpPort() gives a loopback port that was free a moment ago (for
+//   BURNWISE_LISTEN); TempDir makes and removes a private folder.
+#pragma once
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace burnwise::test {
+
+using namespace std::chrono_literals;
+
+// Reads an environment variable set by ctest; throws when it is missing,
+// so a test run outside ctest fails with a clear message.
+inline std::string RequiredEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') {
+    throw std::runtime_error(std::string("environment variable ") + name + " is not set");
+  }
+  return v;
+}
+
+// A private temporary folder, removed with its contents on destruction
+// (kept when BURNWISE_KEEP_ROOT is set).
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "burnwise-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    if (std::getenv("BURNWISE_KEEP_ROOT") == nullptr) {
+      std::error_code ec;
+      std::filesystem::remove_all(path_, ec);
+    }
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Copies the built simulator root (without its log) into dest.
+inline void CopySimRoot(const std::filesystem::path& dest) {
+  const std::filesystem::path src = RequiredEnv("BURNWISE_SIM_ROOT");
+  std::filesystem::create_directories(dest);
+  for (const auto& entry : std::filesystem::directory_iterator(src)) {
+    if (entry.path().filename() == "simhost.log") continue;
+    std::filesystem::copy(entry.path(), dest / entry.path().filename(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+// A loopback TCP port that no one listened on a moment ago.
+inline int FreeTcpPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return 0;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  int port = 0;
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    port = ntohs(addr.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+// Lines of a text file (an empty list when it cannot be read).
+inline std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Polls pred every few milliseconds until it holds or the time-out passes.
+inline bool PollUntil(const std::function<bool()>& pred,
+                      std::chrono::milliseconds timeout = 10000ms) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+// One running simhost executable with its own simulator root.
+class SimProcess {
+ public:
+  struct Options {
+    std::vector<std::string> args;                                   // after --root ROOT
+    std::map<std::string, std::string> env;                          // added to the environment
+    std::function<void(const std::filesystem::path& root)> prepare;  // edits the root copy
+    bool passRoot = true;  // false: no --root argument (the test gives its own)
+  };
+
+  SimProcess(std::vector<std::string> args, std::map<std::string, std::string> env = {})
+      : SimProcess(Options{std::move(args), std::move(env), {}, true}) {}
+
+  explicit SimProcess(const Options& options) {
+    root_ = dir_.Path() / "sim";
+    CopySimRoot(root_);
+    if (options.prepare) options.prepare(root_);
+    Start(options);
+  }
+
+  ~SimProcess() {
+    Stop(5000ms);
+    if (in_ >= 0) ::close(in_);
+    for (auto& t : readers_) {
+      if (t.joinable()) t.join();
+    }
+  }
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
+
+  // The private simulator root of this process.
+  const std::filesystem::path& Root() const { return root_; }
+  std::filesystem::path LogPath() const { return root_ / "simhost.log"; }
+  pid_t Pid() const { return pid_; }
+
+  // Writes one console line (a newline is added). False once stdin is closed.
+  bool Send(const std::string& line) {
+    if (in_ < 0) return false;
+    std::string text = line + "\n";
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+      ssize_t n = ::write(in_, p, left);
+      if (n <= 0) return false;
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // Closes simhost's stdin (end of the console input).
+  void CloseInput() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+  }
+
+  // Every stdout / stderr line read so far.
+  std::vector<std::string> Output() const { return Lines(out_); }
+  std::vector<std::string> Errors() const { return Lines(err_); }
+  std::vector<std::string> LogLines() const { return ReadLines(LogPath()); }
+
+  // The first stdout line at or after index `from` that matches the regex
+  // (std::regex_search), waiting at most `timeout`.
+  std::optional<std::string> WaitForOutput(const std::string& pattern,
+                                           std::chrono::milliseconds timeout = 10000ms,
+                                           size_t from = 0) {
+    return WaitFor(out_, pattern, timeout, from);
+  }
+  std::optional<std::string> WaitForError(const std::string& pattern,
+                                          std::chrono::milliseconds timeout = 10000ms) {
+    return WaitFor(err_, pattern, timeout, 0);
+  }
+  // The first line of the log that matches, waiting at most `timeout`.
+  std::optional<std::string> WaitForLog(const std::string& pattern,
+                                        std::chrono::milliseconds timeout = 10000ms) {
+    const std::regex re(pattern);
+    std::optional<std::string> found;
+    PollUntil(
+        [&] {
+          for (const auto& l : LogLines()) {
+            if (std::regex_search(l, re)) {
+              found = l;
+              return true;
+            }
+          }
+          return false;
+        },
+        timeout);
+    return found;
+  }
+
+  // Sends "status" and collects its "key: value" lines up to the line
+  // "end-status".
+  std::map<std::string, std::string> Status(std::chrono::milliseconds timeout = 10000ms) {
+    const size_t from = Output().size();
+    std::map<std::string, std::string> result;
+    if (!Send("status")) return result;
+    if (!WaitForOutput("^end-status$", timeout, from)) return result;
+    const auto lines = Output();
+    for (size_t i = from; i < lines.size() && lines[i] != "end-status"; ++i) {
+      const auto colon = lines[i].find(": ");
+      if (colon != std::string::npos)
+        result[lines[i].substr(0, colon)] = lines[i].substr(colon + 2);
+    }
+    return result;
+  }
+
+  bool Running() {
+    Reap(false);
+    return exitCode_ == kRunning;
+  }
+
+  // Waits for the process to end by itself; its exit code (128 + signal for
+  // a signal), or nullopt at the time-out.
+  std::optional<int> Wait(std::chrono::milliseconds timeout = 10000ms) {
+    if (!PollUntil([&] { return !Running(); }, timeout)) return std::nullopt;
+    return exitCode_;
+  }
+
+  // Sends "quit", waits up to `timeout`, then kills. Returns the exit code.
+  int Stop(std::chrono::milliseconds timeout = 10000ms) {
+    if (!Running()) return exitCode_;
+    Send("quit");
+    CloseInput();
+    if (auto code = Wait(timeout)) return *code;
+    ::kill(pid_, SIGKILL);
+    Reap(true);
+    return exitCode_;
+  }
+
+ private:
+  static constexpr int kRunning = -1000;
+
+  struct Stream {
+    mutable std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::string> lines;
+  };
+
+  static std::vector<std::string> Lines(const Stream& s) {
+    std::lock_guard<std::mutex> lock(s.m);
+    return s.lines;
+  }
+
+  static std::optional<std::string> WaitFor(Stream& s, const std::string& pattern,
+                                            std::chrono::milliseconds timeout, size_t from) {
+    const std::regex re(pattern);
+    std::unique_lock<std::mutex> lock(s.m);
+    std::optional<std::string> found;
+    s.cv.wait_for(lock, timeout, [&] {
+      for (size_t i = from; i < s.lines.size(); ++i) {
+        if (std::regex_search(s.lines[i], re)) {
+          found = s.lines[i];
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  }
+
+  static void ReadInto(int fd, Stream* s) {
+    std::string pending;
+    char buf[4096];
+    while (true) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      pending.append(buf, static_cast<size_t>(n));
+      size_t nl;
+      while ((nl = pending.find('\n')) != std::string::npos) {
+        std::lock_guard<std::mutex> lock(s->m);
+        s->lines.push_back(pending.substr(0, nl));
+        pending.erase(0, nl + 1);
+        s->cv.notify_all();
+      }
+    }
+    if (!pending.empty()) {
+      std::lock_guard<std::mutex> lock(s->m);
+      s->lines.push_back(pending);
+      s->cv.notify_all();
+    }
+    ::close(fd);
+  }
+
+  void Start(const Options& options) {
+    const std::string exe = RequiredEnv("BURNWISE_BIN_DIR") + "/simhost";
+    std::vector<std::string> argv{exe};
+    if (options.passRoot) {
+      argv.push_back("--root");
+      argv.push_back(root_.string());
+    }
+    argv.insert(argv.end(), options.args.begin(), options.args.end());
+
+    std::map<std::string, std::string> envMap;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const char* eq = std::strchr(*e, '=');
+      if (eq != nullptr) envMap[std::string(*e, eq)] = eq + 1;
+    }
+    for (const auto& [k, v] : options.env) envMap[k] = v;
+    std::vector<std::string> envStrings;
+    for (const auto& [k, v] : envMap) envStrings.push_back(k + "=" + v);
+
+    // Everything the child needs is built before fork: after fork only
+    // async-signal-safe calls are allowed.
+    std::vector<char*> cargv, cenv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    for (auto& e : envStrings) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (::pipe2(inPipe, O_CLOEXEC) != 0 || ::pipe2(outPipe, O_CLOEXEC) != 0 ||
+        ::pipe2(errPipe, O_CLOEXEC) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      ::dup2(inPipe[0], 0);
+      ::dup2(outPipe[1], 1);
+      ::dup2(errPipe[1], 2);
+      ::execve(cargv[0], cargv.data(), cenv.data());
+      ::_exit(127);
+    }
+    ::close(inPipe[0]);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    in_ = inPipe[1];
+    // A test that writes after simhost has gone must get an error, not SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+    readers_.emplace_back(ReadInto, outPipe[0], &out_);
+    readers_.emplace_back(ReadInto, errPipe[0], &err_);
+  }
+
+  void Reap(bool block) {
+    if (exitCode_ != kRunning || pid_ <= 0) return;
+    int status = 0;
+    pid_t r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+    if (r == pid_) {
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+  }
+
+  TempDir dir_;
+  std::filesystem::path root_;
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int exitCode_ = kRunning;
+  Stream out_, err_;
+  std::vector<std::thread> readers_;
+};
+
+}  // namespace burnwise::test
