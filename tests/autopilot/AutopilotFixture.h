@@ -1,0 +1,131 @@
+// A BurnwiseCore bound to one vessel in a world of one fixed body, with its
+// autopilot state as simulation start leaves it. Commands are read back from
+// what the world recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/BurnwiseCore.h"
+#include "host/shell/TestWorld.h"
+
+namespace autopilot_test {
+
+constexpr double kEarthMass = 5.972e24;   // kg
+constexpr double kEarthRadius = 6.371e6;  // m
+constexpr double kOrbitRadius = 6.771e6;  // m, 400 km up
+constexpr double kSecondsPerDay = 86400.0;
+
+// Orientations of the vessel in the world of the fixture (vessel at +x
+// from the body, moving along +z, so prograde is global +z and the orbit
+// normal global +y).
+constexpr MATRIX3 kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+constexpr MATRIX3 kTurnedAround{-1, 0, 0, 0, 1, 0, 0, 0, -1};  // nose along -z
+constexpr MATRIX3 kNoseUp{1, 0, 0, 0, 0, 1, 0, -1, 0};         // nose along +y
+
+// (group, level) of one thruster command.
+struct Command {
+  int group;
+  double level;
+  bool operator==(const Command&) const = default;
+};
+
+inline void PrintTo(const Command& c, std::ostream* os) {
+  *os << "{group " << c.group << ", level " << c.level << "}";
+}
+
+class AutopilotFixture : public ::testing::Test {
+ protected:
+  AutopilotFixture() : core_(nullptr) {
+    simhost::BodySpec earth;
+    earth.name = "Earth";
+    earth.mass = kEarthMass;
+    earth.radius = kEarthRadius;
+    earth_ = world_.AddBody(earth);
+
+    simhost::VesselSpec ship;
+    ship.name = "Probe";
+    ship.emptyMass = 1000.0;
+    ship.propellant = 500.0;
+    ship.maxPropellant = 500.0;
+    ship.pmi = VECTOR3{2, 2, 1};
+    std::vector<simhost::ThrusterSpec> thrusters;
+    thrusters.push_back({{0, 0, -2}, {0, 0, 1}, 2000.0, 3000.0, {THGROUP_MAIN}});
+    for (int g = THGROUP_ATT_PITCHUP; g <= THGROUP_ATT_BANKRIGHT; ++g) {
+      thrusters.push_back({{0, 0, 2}, {1, 0, 0}, 10.0, 3000.0, {g}});
+    }
+    ship.thrusters = thrusters;
+    ship.refBody = "Earth";
+    ship.relPos = {kOrbitRadius, 0, 0};
+    ship.relVel = {0, 0, std::sqrt(6.67259e-11 * kEarthMass / kOrbitRadius)};
+    ship_ = world_.AddVessel(ship);
+    world_.SetFocus(ship_);
+    world_.SetMjd(kStartMjd);
+
+    core_.vessel = world_.Interface(ship_);
+    core_.vesselHandle = ship_;
+    ResetAutopilot();
+    world_.ClearRecords();
+  }
+
+  // The autopilot memory as simulation start sets it.
+  void ResetAutopilot() {
+    core_.autoBurn = false;
+    core_.autoAttitude = false;
+    core_.bankControl = true;
+    core_.currentManeuver = nullptr;
+    for (int axis = 0; axis < 3; ++axis) {
+      core_.errorAngle[axis] = 0.0;
+      core_.effectiveness[axis] = 1.0;
+      core_.thrustLevel[axis] = 0.0;
+    }
+    core_.lastAngularVel = {0, 0, 0};
+    lastStepLength = 1.0;  // module-wide; each test starts as after loading
+  }
+
+  ManeuverData Maneuver(VECTOR3 thrustDir, double startInSeconds = 600.0,
+                        double lengthSeconds = 60.0) const {
+    const double start = kStartMjd + startInSeconds / kSecondsPerDay;
+    return {start, start + lengthSeconds / kSecondsPerDay, earth_, thrustDir, 10.0};
+  }
+
+  // The MJD of a case given as seconds to the start: kStartMjd, except that
+  // the edges of the window are taken exactly.
+  static double CaseMjd(const ManeuverData& m, double secondsToStart, double lengthSeconds) {
+    if (secondsToStart == 0.0) return m.mjdStart;
+    if (secondsToStart == -lengthSeconds) return m.mjdEnd;
+    return kStartMjd;
+  }
+
+  void Orient(const MATRIX3& rotation, VECTOR3 angularVel = {0, 0, 0}) {
+    world_.SetRotation(ship_, rotation, angularVel);
+  }
+
+  // Thruster commands on the vessel since the last ClearRecords, in order.
+  std::vector<Command> Commands() const {
+    std::vector<Command> out;
+    for (const auto& c : world_.ThrusterCommands()) {
+      if (c.vessel == ship_) out.push_back({c.group, c.level});
+    }
+    return out;
+  }
+
+  // Every commanded level is a number from 0 to 1.
+  void ExpectSaneLevels() const {
+    for (const auto& c : world_.ThrusterCommands()) {
+      EXPECT_TRUE(std::isfinite(c.level) && c.level >= 0.0 && c.level <= 1.0)
+          << "group " << c.group << " level " << c.level;
+    }
+  }
+
+  static constexpr double kStartMjd = 60000.0;
+
+  simhost::TestWorld world_;
+  OBJHANDLE earth_ = nullptr;
+  OBJHANDLE ship_ = nullptr;
+  BurnwiseCore core_;
+};
+
+}  // namespace autopilot_test
