@@ -110,6 +110,9 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR text, int maxCount);
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR text);
 BOOL WINAPI ShowWindow(HWND hWnd, int cmdShow);
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The full path of the module's file; the number of characters copied
+// (at most size - 1, always terminated), 0 for an unknown module.
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 }
 
 // Resources. Where the resource compiler is not at hand, a module carries

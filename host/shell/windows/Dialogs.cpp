@@ -1,6 +1,8 @@
 // Host dialogs: oapiOpenDialogEx builds a dialog from the module's template
 // resource, as Windows does, and shows it before returning; the dialog's
 // window procedure runs the module's dialog procedure.
+#include <dlfcn.h>
+
 #include <cmath>
 #include <string>
 
@@ -24,6 +26,26 @@ bool IsOpen(HINSTANCE instance, int resourceId) {
     if (w.dlgProc != nullptr && w.instance == instance && w.resourceId == resourceId) return true;
   }
   return false;
+}
+
+// A module's resource: from the module the loader loaded, or else from
+// whatever library (or program) in the process has that instance as its
+// base, such as a test that links module code.
+const ResourceData* FindResource(HINSTANCE instance, int resourceId) {
+  const std::string symbol = "Resource_" + std::to_string(resourceId);
+  if (void* found = simhost::ModuleSymbol(instance, symbol.c_str())) {
+    return static_cast<const ResourceData*>(found);
+  }
+  Dl_info info{};
+  if (instance == nullptr || dladdr(instance, &info) == 0 || info.dli_fbase != instance) {
+    return nullptr;
+  }
+  void* library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  void* found = dlsym(library != nullptr ? library : RTLD_DEFAULT, symbol.c_str());
+  if (library != nullptr) dlclose(library);
+  Dl_info owner{};
+  if (found == nullptr || dladdr(found, &owner) == 0 || owner.dli_fbase != instance) return nullptr;
+  return static_cast<const ResourceData*>(found);
 }
 
 }  // namespace
@@ -58,9 +80,7 @@ HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD
     return nullptr;
   }
   if ((flag & kAllowMultiple) == 0 && IsOpen(hDLLInst, resourceId)) return nullptr;
-  const std::string symbol = "Resource_" + std::to_string(resourceId);
-  auto* resource =
-      static_cast<const ResourceData*>(simhost::ModuleSymbol(hDLLInst, symbol.c_str()));
+  const ResourceData* resource = FindResource(hDLLInst, resourceId);
   if (resource == nullptr) {
     Log(what + "the module has no such resource");
     return nullptr;
