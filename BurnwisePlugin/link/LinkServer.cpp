@@ -1,17 +1,138 @@
-// Placeholder until the link worker lands: the record exists and starting
-// it does nothing.
 #include "link/LinkServer.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-LinkServer::LinkServer()
-    : listenSocket(-1), port{}, worker(nullptr), requestKind(None), state(NoClient),
-      answer(32768), answerLength(0) {
-  std::strcpy(port, "39399");
+#include "host/api/HostApi.h"
+#include "link/ListenSetting.h"
+#include "platform/Socket.h"
+#include "platform/Thread.h"
+
+namespace {
+
+constexpr WORD kSocketVersion = 0x0202;
+constexpr int kBacklog = 1;
+constexpr std::size_t kLogLineSize = 255;
+
+constexpr char kStartupFailed[] = "Burnwise Error: WSAStartup returned %d";
+constexpr char kResolveFailed[] = "Burnwise Error: getaddrinfo returned: %d";
+constexpr char kSocketFailed[] = "Burnwise Error: couldn't create socked, errorcode: %d";
+constexpr char kBindFailed[] = "Burnwise Error: bind failed with error: %d";
+constexpr char kListenFailed[] = "Tethra::listen failed with accepted socket: %d";
+constexpr char kThreadFailed[] = "Burnwise Error: couldn't start the link worker";
+constexpr char kBadListenSetting[] =
+    "Burnwise Error: BURNWISE_LISTEN=%s is not ADDRESS[:PORT]; listening on %s:%s";
+
+template <typename... Args>
+void Log(const char* format, Args... args) {
+  char line[kLogLineSize];
+  std::snprintf(line, sizeof line, format, args...);
+  oapiWriteLog(line);
 }
 
-LinkServer::~LinkServer() = default;
+}  // namespace
 
-bool LinkServer::Start() { return false; }
+LinkServer::LinkServer()
+    : listenSocket(INVALID_SOCKET),
+      port{},
+      worker(nullptr),
+      requestKind(None),
+      state(NoClient),
+      answer(kAnswerBufferSize),
+      answerLength(0),
+      listenAddress(kDefaultListenAddress),
+      stopping(false),
+      clientSocket(INVALID_SOCKET),
+      socketsStarted(false) {
+  std::strncpy(port, kDefaultPort, sizeof port - 1);
+}
 
-void LinkServer::Shutdown() {}
+LinkServer::~LinkServer() { Shutdown(); }
+
+bool LinkServer::Start() {
+  if (const char* setting = std::getenv(kListenVariable); setting != nullptr && *setting != '\0') {
+    const ListenSetting defaults{listenAddress, port};
+    if (auto parsed = ParseListenSetting(setting, defaults)) {
+      listenAddress = parsed->address;
+      std::snprintf(port, sizeof port, "%s", parsed->port.c_str());
+    } else {
+      Log(kBadListenSetting, setting, listenAddress.c_str(), port);
+    }
+  }
+
+  WSADATA wsaData;
+  if (int rc = platform::WSAStartup(kSocketVersion, &wsaData); rc != 0) {
+    Log(kStartupFailed, rc);
+    return false;
+  }
+  socketsStarted = true;
+
+  addrinfo hints{};
+  hints.ai_flags = AI_PASSIVE;
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* result = nullptr;
+  if (int rc = platform::getaddrinfo(listenAddress.c_str(), port, &hints, &result); rc != 0) {
+    Log(kResolveFailed, rc);
+    Shutdown();
+    return false;
+  }
+
+  listenSocket = platform::socket(result->ai_family, result->ai_socktype, result->ai_protocol);
+  if (listenSocket == INVALID_SOCKET) {
+    Log(kSocketFailed, platform::WSAGetLastError());
+    platform::freeaddrinfo(result);
+    Shutdown();
+    return false;
+  }
+
+  if (platform::bind(listenSocket, result->ai_addr, static_cast<int>(result->ai_addrlen)) ==
+      SOCKET_ERROR) {
+    Log(kBindFailed, platform::WSAGetLastError());
+    platform::freeaddrinfo(result);
+    Shutdown();
+    return false;
+  }
+  platform::freeaddrinfo(result);
+
+  if (platform::listen(listenSocket, kBacklog) == SOCKET_ERROR) {
+    Log(kListenFailed, platform::WSAGetLastError());
+    Shutdown();
+    return false;
+  }
+
+  worker = platform::CreateThread(nullptr, 0, LinkWorker, this, 0, nullptr);
+  if (worker == nullptr) {
+    oapiWriteLog(kThreadFailed);
+    Shutdown();
+    return false;
+  }
+  return true;
+}
+
+void LinkServer::Shutdown() {
+  {
+    std::lock_guard<std::mutex> lock(clientMutex);
+    stopping.store(true);
+    // Wakes a worker blocked in receive or send; it closes the socket.
+    if (clientSocket != INVALID_SOCKET) platform::shutdown(clientSocket, SD_BOTH);
+  }
+  // Wakes a worker blocked in accept. The socket is closed only once the
+  // worker has ended, so that its number cannot be reused under it.
+  if (listenSocket != INVALID_SOCKET) platform::shutdown(listenSocket, SD_BOTH);
+  if (worker != nullptr) {
+    platform::WaitForSingleObject(worker, INFINITE);
+    platform::CloseHandle(worker);
+    worker = nullptr;
+  }
+  if (listenSocket != INVALID_SOCKET) {
+    platform::closesocket(listenSocket);
+    listenSocket = INVALID_SOCKET;
+  }
+  if (socketsStarted) {
+    platform::WSACleanup();
+    socketsStarted = false;
+  }
+}

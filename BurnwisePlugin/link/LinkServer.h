@@ -4,7 +4,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#include "platform/WinTypes.h"
 
 enum LinkState : std::int32_t { NoClient = 0, Ready = 1, RequestPending = 2, AnswerReady = 3 };
 
@@ -16,6 +20,12 @@ enum RequestKind : std::int32_t {
   TargetList = 4
 };
 
+// Room of a new answer buffer; it grows for larger documents.
+constexpr std::size_t kAnswerBufferSize = 32768;
+// Where the link listens unless BURNWISE_LISTEN says otherwise.
+constexpr char kDefaultListenAddress[] = "127.0.0.1";
+constexpr char kDefaultPort[] = "39399";
+
 struct LinkServer {
   LinkServer();
   ~LinkServer();
@@ -25,15 +35,29 @@ struct LinkServer {
   // Starts the socket library, opens the listening socket and starts the
   // worker. False after a logged failure.
   bool Start();
-  // Closes the listening socket and ends the worker; afterwards the worker
-  // no longer touches this record.
+  // Closes the listening socket and ends the worker wherever it waits;
+  // afterwards the worker no longer touches this record. Safe to call
+  // more than once, and after a failed Start.
   void Shutdown();
 
   std::intptr_t listenSocket;  // invalid until Start has created it
-  char port[8];                // "39399"
+  char port[8];                // "39399" unless BURNWISE_LISTEN moves it
   void* worker;                // thread handle of the link worker
   std::atomic<std::int32_t> requestKind;
   std::atomic<std::int32_t> state;  // LinkState: the only synchronising variable
   std::vector<char> answer;         // 32768 bytes, grown when a document needs more
   std::int32_t answerLength;        // valid bytes in answer once state is AnswerReady
+
+  // --- Worker control, used only by the worker and Shutdown.
+  std::string listenAddress;   // "127.0.0.1" unless BURNWISE_LISTEN opens it wider
+  std::atomic<bool> stopping;  // set by Shutdown; the worker leaves at its next check
+  // Guards clientSocket, so that Shutdown never acts on a socket the worker
+  // has already closed (its number may have been given to a new one).
+  std::mutex clientMutex;
+  std::intptr_t clientSocket;  // the connected client, or invalid
+  bool socketsStarted;         // WSAStartup succeeded; WSACleanup is owed
 };
+
+// The link worker's thread entry; its argument is the LinkServer. Returns
+// 0 when it ends.
+DWORD LinkWorker(void* link);

@@ -5,14 +5,71 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <string>
-
 #include <rapidxml/rapidxml_print.hpp>
+#include <string>
 
 namespace {
 
 constexpr std::size_t kNumberTextSize = 30;
 constexpr std::size_t kIntegerTextSize = 12;
+
+bool StartsWith(const char* p, const char* prefix) {
+  return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
+}
+
+// Past the first occurrence of end at or after p, or nullptr.
+const char* Past(const char* p, const char* end) {
+  const char* hit = std::strstr(p, end);
+  return hit != nullptr ? hit + std::strlen(end) : nullptr;
+}
+
+// Past the '>' that ends the tag at p, skipping quoted attribute values
+// and, for a DOCTYPE, bracketed internal subsets.
+const char* PastTag(const char* p, bool& selfClosing) {
+  char quote = 0;
+  int brackets = 0;
+  for (const char* q = p + 1; *q != '\0'; ++q) {
+    if (quote != 0) {
+      if (*q == quote) quote = 0;
+    } else if (*q == '"' || *q == '\'') {
+      quote = *q;
+    } else if (*q == '[') {
+      ++brackets;
+    } else if (*q == ']') {
+      --brackets;
+    } else if (*q == '>' && brackets <= 0) {
+      selfClosing = q[-1] == '/';
+      return q + 1;
+    }
+  }
+  return nullptr;
+}
+
+// True when no element of the text is nested deeper than maxDepth. Counts
+// the way the parser reads tags; text it would reject anyway passes here.
+bool NestingWithin(const char* text, int maxDepth) {
+  int depth = 0;
+  const char* p = text;
+  while (p != nullptr && (p = std::strchr(p, '<')) != nullptr) {
+    bool selfClosing = false;
+    if (StartsWith(p, "<!--")) {
+      p = Past(p + 4, "-->");
+    } else if (StartsWith(p, "<![CDATA[")) {
+      p = Past(p + 9, "]]>");
+    } else if (StartsWith(p, "<?")) {
+      p = Past(p + 2, "?>");
+    } else if (StartsWith(p, "<!")) {
+      p = PastTag(p, selfClosing);
+    } else if (p[1] == '/') {
+      --depth;
+      p = std::strchr(p, '>');
+    } else {
+      p = PastTag(p, selfClosing);
+      if (!selfClosing && ++depth > maxDepth) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -58,6 +115,26 @@ std::size_t PrintDocument(const XmlDocument& doc, std::vector<char>& buffer, std
   if (buffer.size() < offset + text.size() + 1) buffer.resize(offset + text.size() + 1);
   std::memcpy(buffer.data() + offset, text.data(), text.size());
   return text.size();
+}
+
+XmlNode* ParseUpload(XmlDocument& doc, char* text, std::string& error) {
+  if (!NestingWithin(text, kMaxUploadDepth)) {
+    error = "elements nested deeper than " + std::to_string(kMaxUploadDepth) + " levels";
+    return nullptr;
+  }
+  try {
+    doc.parse<0>(text);
+  } catch (const rapidxml::parse_error& ex) {
+    const char* where = ex.where<char>();
+    error = ex.what();
+    if (where != nullptr && where >= text) error += " at byte " + std::to_string(where - text);
+    return nullptr;
+  }
+  for (XmlNode* node = doc.first_node(); node != nullptr; node = node->next_sibling()) {
+    if (node->type() == rapidxml::node_element) return node;
+  }
+  error = "no root element";
+  return nullptr;
 }
 
 XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase) {

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
 #include <rapidxml/rapidxml.hpp>
+#include <string>
+#include <vector>
 
 #include "host/api/HostTypes.h"
 
@@ -29,6 +29,15 @@ XmlNode* VectorElement(XmlDocument& doc, const char* name, const VECTOR3& v);
 // byte is kept free behind the document for the terminator). No NUL is
 // written. Returns the number of bytes printed.
 std::size_t PrintDocument(const XmlDocument& doc, std::vector<char>& buffer, std::size_t offset);
+
+// Deepest element nesting an upload may have; deeper documents are refused
+// before parsing, because the parser recurses once per level.
+constexpr int kMaxUploadDepth = 256;
+
+// Parses an upload in place with parse flags 0 and returns its first
+// element, the root. nullptr, with error saying what was wrong and where,
+// when the text does not parse, nests too deep or has no element.
+XmlNode* ParseUpload(XmlDocument& doc, char* text, std::string& error);
 
 // Reading uploads: the first child element with exactly this name (or,
 // with ignoreCase, this name in any letter case); nullptr when absent.

@@ -1,0 +1,107 @@
+#include "link/PlanMessages.h"
+
+#include <cstring>
+
+#include "core/BurnwiseCore.h"
+#include "export/AnswerDocument.h"
+#include "host/api/HostApi.h"
+
+namespace {
+
+constexpr char kRoot[] = "ArrayOfManeuverData";
+constexpr char kManeuver[] = "ManeuverData";
+constexpr char kMjdStart[] = "mjdStart";
+constexpr char kMjdEnd[] = "mjdEnd";
+constexpr char kRefBodyName[] = "refBodyName";
+constexpr char kThrustDir[] = "thrustDir";
+constexpr char kDeltaV[] = "deltaV";
+constexpr std::size_t kBodyNameBuffer = kMaxBodyNameLength + 1;
+
+// Reads the record of one ManeuverData element.
+class ManeuverReader {
+ public:
+  ManeuverReader(const XmlNode& element, int index, std::string& error)
+      : element_(element), index_(index), error_(error) {}
+
+  bool Read(ManeuverData& m) {
+    if (element_.type() != rapidxml::node_element) return Fail("text directly inside the root");
+    if (!Number(&element_, kMjdStart, false, m.mjdStart) ||
+        !Number(&element_, kMjdEnd, false, m.mjdEnd) || !Body(m.refBody)) {
+      return false;
+    }
+    const XmlNode* dir = ChildNamed(&element_, kThrustDir);
+    if (dir == nullptr) return Fail(std::string("no ") + kThrustDir);
+    return Number(dir, "x", true, m.thrustDir.x) && Number(dir, "y", true, m.thrustDir.y) &&
+           Number(dir, "z", true, m.thrustDir.z) && Number(&element_, kDeltaV, false, m.deltaV);
+  }
+
+ private:
+  bool Fail(const std::string& what) {
+    error_ = "maneuver " + std::to_string(index_) + ": " + what;
+    return false;
+  }
+
+  bool Number(const XmlNode* parent, const char* name, bool ignoreCase, double& value) {
+    const XmlNode* e = ChildNamed(parent, name, ignoreCase);
+    const std::string where = parent == &element_ ? name : std::string(kThrustDir) + " " + name;
+    if (e == nullptr) return Fail("no " + where);
+    if (!ReadNumber(e, value)) return Fail(where + " is not a number");
+    return true;
+  }
+
+  bool Body(OBJHANDLE& body) {
+    const XmlNode* e = ChildNamed(&element_, kRefBodyName);
+    if (e == nullptr) return Fail(std::string("no ") + kRefBodyName);
+    if (e->value_size() > kMaxBodyNameLength) {
+      return Fail(std::string(kRefBodyName) + " has 50 characters or more");
+    }
+    // A name with a NUL in it can be no body's name.
+    const bool plain = std::memchr(e->value(), '\0', e->value_size()) == nullptr;
+    body = plain ? oapiGetGbodyByName(e->value()) : nullptr;
+    return true;
+  }
+
+  const XmlNode& element_;
+  int index_;
+  std::string& error_;
+};
+
+}  // namespace
+
+bool ParsePlan(char* text, std::list<ManeuverData>& plan, std::string& error) {
+  plan.clear();
+  XmlDocument doc;
+  const XmlNode* root = ParseUpload(doc, text, error);
+  if (root == nullptr) return false;
+  int index = 0;
+  for (const XmlNode* child = root->first_node(); child; child = child->next_sibling()) {
+    ManeuverData m{};
+    if (!ManeuverReader(*child, ++index, error).Read(m)) return false;
+    plan.push_back(m);
+  }
+  return true;
+}
+
+XmlNode* ManeuverElement(const ManeuverData& maneuver, XmlDocument& doc) {
+  XmlNode* element = doc.allocate_node(rapidxml::node_element, kManeuver);
+  element->append_node(NumberElement(doc, kMjdStart, maneuver.mjdStart));
+  element->append_node(NumberElement(doc, kMjdEnd, maneuver.mjdEnd));
+  char* name = doc.allocate_string(nullptr, kBodyNameBuffer);
+  name[0] = '\0';
+  oapiGetObjectName(maneuver.refBody, name, static_cast<int>(kBodyNameBuffer));
+  element->append_node(doc.allocate_node(rapidxml::node_element, kRefBodyName, name));
+  element->append_node(VectorElement(doc, kThrustDir, maneuver.thrustDir));
+  element->append_node(NumberElement(doc, kDeltaV, maneuver.deltaV));
+  return element;
+}
+
+void AnswerPlan(BurnwiseCore& core, LinkServer& link) {
+  // The document references nothing of the plan, but the plan must not be
+  // replaced halfway through the walk.
+  const auto lock = core.LockStore();
+  AnswerDocument(link, [&](XmlDocument& doc) {
+    XmlNode* root = doc.allocate_node(rapidxml::node_element, kRoot);
+    for (const ManeuverData& m : core.plan) root->append_node(ManeuverElement(m, doc));
+    doc.append_node(root);
+  });
+}

@@ -1,0 +1,61 @@
+#include "link/TargetMessages.h"
+
+#include <list>
+
+#include "core/BurnwiseCore.h"
+#include "export/AnswerDocument.h"
+#include "link/XmlDocument.h"
+
+namespace {
+
+constexpr char kRoot[] = "ArrayOfString";
+constexpr char kEntry[] = "string";
+
+// XML has no way to carry other control characters, and the byte 0x03
+// sent back would end the answer early.
+bool CarriesControlCharacter(const char* text, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseTargets(BurnwiseCore& core, char* text, std::string& error) {
+  XmlDocument doc;
+  const XmlNode* root = ParseUpload(doc, text, error);
+  if (root == nullptr) return false;
+  std::list<std::string> names;
+  int index = 0;
+  for (const XmlNode* child = root->first_node(); child; child = child->next_sibling()) {
+    ++index;
+    if (child->type() != rapidxml::node_element) {
+      error = "text directly inside the root";
+      return false;
+    }
+    if (CarriesControlCharacter(child->value(), child->value_size())) {
+      error = "name " + std::to_string(index) + " has a control character";
+      return false;
+    }
+    names.emplace_back(child->value(), child->value_size());
+  }
+  const auto lock = core.LockStore();
+  core.ClearTargets();
+  // Moving the parsed nodes over cannot fail halfway, as copying could.
+  core.targets.splice(core.targets.end(), names);
+  return true;
+}
+
+void AnswerTargets(BurnwiseCore& core, LinkServer& link) {
+  const auto lock = core.LockStore();
+  AnswerDocument(link, [&](XmlDocument& doc) {
+    XmlNode* root = doc.allocate_node(rapidxml::node_element, kRoot);
+    for (const std::string& name : core.targets) {
+      root->append_node(
+          doc.allocate_node(rapidxml::node_element, kEntry, name.c_str(), 0, name.size()));
+    }
+    doc.append_node(root);
+  });
+}

@@ -1,0 +1,116 @@
+#include "platform/Socket.h"
+
+#if !defined(_WIN32)
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Windows Sockets number of a POSIX errno; errno itself when there is none.
+int WsaCode(int err) {
+  struct Pair {
+    int posix;
+    int wsa;
+  };
+  static constexpr Pair kCodes[] = {
+      {EINTR, WSAEINTR},
+      {EACCES, WSAEACCES},
+      {EFAULT, WSAEFAULT},
+      {EINVAL, WSAEINVAL},
+      {EMFILE, WSAEMFILE},
+      {ENFILE, WSAEMFILE},
+      {EAGAIN, WSAEWOULDBLOCK},
+      {ENOTSOCK, WSAENOTSOCK},
+      {EBADF, WSAENOTSOCK},
+      {EPROTONOSUPPORT, WSAEPROTONOSUPPORT},
+      {EAFNOSUPPORT, WSAEAFNOSUPPORT},
+      {EADDRINUSE, WSAEADDRINUSE},
+      {EADDRNOTAVAIL, WSAEADDRNOTAVAIL},
+      {ENETDOWN, WSAENETDOWN},
+      {ECONNABORTED, WSAECONNABORTED},
+      {ECONNRESET, WSAECONNRESET},
+      {EPIPE, WSAECONNRESET},
+      {ENOBUFS, WSAENOBUFS},
+      {ENOMEM, WSAENOBUFS},
+      {ENOTCONN, WSAENOTCONN},
+      {ESHUTDOWN, WSAESHUTDOWN},
+      {ECONNREFUSED, WSAECONNREFUSED},
+  };
+  for (const Pair& p : kCodes) {
+    if (p.posix == err) return p.wsa;
+  }
+  return err;
+}
+
+thread_local int lastError = 0;
+
+template <typename T>
+T Checked(T result) {
+  if (result < 0) lastError = WsaCode(errno);
+  return result;
+}
+
+int Fd(SOCKET s) { return static_cast<int>(s); }
+
+}  // namespace
+
+namespace platform {
+
+int WSAStartup(WORD versionRequested, WSADATA* data) {
+  if (data == nullptr) return WSAEFAULT;
+  data->wVersion = versionRequested;
+  data->wHighVersion = MAKEWORD(2, 2);
+  return 0;
+}
+
+int WSACleanup() { return 0; }
+
+int WSAGetLastError() { return lastError; }
+
+SOCKET socket(int af, int type, int protocol) {
+  // Close-on-exec: a program the host starts must not inherit the port.
+  return Checked<SOCKET>(::socket(af, type | SOCK_CLOEXEC, protocol));
+}
+
+int bind(SOCKET s, const sockaddr* addr, int addrlen) {
+  return Checked(::bind(Fd(s), addr, static_cast<socklen_t>(addrlen)));
+}
+
+int listen(SOCKET s, int backlog) { return Checked(::listen(Fd(s), backlog)); }
+
+SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen) {
+  socklen_t len = addrlen != nullptr ? static_cast<socklen_t>(*addrlen) : 0;
+  int fd;
+  do {
+    fd = ::accept4(Fd(s), addr, addrlen != nullptr ? &len : nullptr, SOCK_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 && addrlen != nullptr) *addrlen = static_cast<int>(len);
+  return Checked<SOCKET>(fd);
+}
+
+int send(SOCKET s, const char* buf, int len, int flags) {
+  ssize_t n;
+  do {
+    n = ::send(Fd(s), buf, static_cast<size_t>(len), flags | MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  return Checked(static_cast<int>(n));
+}
+
+int recv(SOCKET s, char* buf, int len, int flags) {
+  ssize_t n;
+  do {
+    n = ::recv(Fd(s), buf, static_cast<size_t>(len), flags);
+  } while (n < 0 && errno == EINTR);
+  return Checked(static_cast<int>(n));
+}
+
+int shutdown(SOCKET s, int how) { return Checked(::shutdown(Fd(s), how)); }
+
+int closesocket(SOCKET s) { return Checked(::close(Fd(s))); }
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,99 @@
+// The socket calls of the link, under their Windows Sockets names in
+// namespace platform. On Windows they are the system's; here they map onto
+// POSIX sockets, with last-error codes given as their Windows Sockets
+// numbers so that log lines read the same on both.
+#pragma once
+
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+namespace platform {
+using ::accept;
+using ::bind;
+using ::closesocket;
+using ::freeaddrinfo;
+using ::getaddrinfo;
+using ::listen;
+using ::recv;
+using ::send;
+using ::shutdown;
+using ::socket;
+using ::WSACleanup;
+using ::WSAGetLastError;
+using ::WSAStartup;
+}  // namespace platform
+
+#else
+
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <cstdint>
+
+#include "platform/WinTypes.h"
+
+using SOCKET = std::intptr_t;
+constexpr SOCKET INVALID_SOCKET = -1;
+constexpr int SOCKET_ERROR = -1;
+
+// shutdown() directions.
+constexpr int SD_RECEIVE = SHUT_RD;
+constexpr int SD_SEND = SHUT_WR;
+constexpr int SD_BOTH = SHUT_RDWR;
+
+// Last-error codes the link looks at.
+constexpr int WSAEINTR = 10004;
+constexpr int WSAEACCES = 10013;
+constexpr int WSAEFAULT = 10014;
+constexpr int WSAEINVAL = 10022;
+constexpr int WSAEMFILE = 10024;
+constexpr int WSAEWOULDBLOCK = 10035;
+constexpr int WSAENOTSOCK = 10038;
+constexpr int WSAEPROTONOSUPPORT = 10043;
+constexpr int WSAEAFNOSUPPORT = 10047;
+constexpr int WSAEADDRINUSE = 10048;
+constexpr int WSAEADDRNOTAVAIL = 10049;
+constexpr int WSAENETDOWN = 10050;
+constexpr int WSAECONNABORTED = 10053;
+constexpr int WSAECONNRESET = 10054;
+constexpr int WSAENOBUFS = 10055;
+constexpr int WSAENOTCONN = 10057;
+constexpr int WSAESHUTDOWN = 10058;
+constexpr int WSAECONNREFUSED = 10061;
+
+struct WSADATA {
+  WORD wVersion;
+  WORD wHighVersion;
+};
+
+inline constexpr WORD MAKEWORD(BYTE low, BYTE high) {
+  return static_cast<WORD>(low | (static_cast<WORD>(high) << 8));
+}
+
+namespace platform {
+
+using ::freeaddrinfo;
+using ::getaddrinfo;
+
+// Starts the socket library for this user; 0 on success. Every successful
+// start is paired with one WSACleanup.
+int WSAStartup(WORD versionRequested, WSADATA* data);
+int WSACleanup();
+// The error of the calling thread's last failed socket call.
+int WSAGetLastError();
+
+SOCKET socket(int af, int type, int protocol);
+int bind(SOCKET s, const sockaddr* addr, int addrlen);
+int listen(SOCKET s, int backlog);
+SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen);
+// Never raises a signal when the peer has gone; interrupted calls are
+// resumed.
+int send(SOCKET s, const char* buf, int len, int flags);
+int recv(SOCKET s, char* buf, int len, int flags);
+int shutdown(SOCKET s, int how);
+int closesocket(SOCKET s);
+
+}  // namespace platform
+
+#endif
