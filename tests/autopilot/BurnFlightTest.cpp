@@ -1,0 +1,195 @@
+// Whole burns flown in the simulated world through the module's pre-step:
+// a vessel in a circular low orbit, a plan sized from the vessel's own
+// snapshot, 10 minutes ahead at warp 10, the vessel turned away from the
+// burn direction. Checked against independent truths: the engine's thrust
+// over the vessel's mass for the delta-v, vis-viva for the orbit, the
+// rotation matrix for the pointing.
+#include <cmath>
+#include <numbers>
+
+#include "export/VesselSnapshot.h"
+#include "tests/autopilot/AutopilotFixture.h"
+#include "tools/client/BurnPlanner.h"
+
+namespace autopilot_test {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;  // s
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+VECTOR3 Add(VECTOR3 a, VECTOR3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+VECTOR3 Scale(VECTOR3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(VECTOR3 a, VECTOR3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+VECTOR3 Cross(VECTOR3 a, VECTOR3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Norm(VECTOR3 a) { return std::sqrt(Dot(a, a)); }
+VECTOR3 Unit(VECTOR3 a) { return Scale(a, 1.0 / Norm(a)); }
+
+// Global direction of a burn-frame vector for position r and velocity v.
+VECTOR3 BurnDirectionNow(VECTOR3 dir, VECTOR3 r, VECTOR3 v) {
+  const VECTOR3 prograde = Unit(v);
+  const VECTOR3 normal = Unit(Cross(v, r));
+  const VECTOR3 outward = Unit(Cross(normal, v));
+  return Unit(Add(Add(Scale(outward, dir.x), Scale(prograde, dir.y)), Scale(normal, dir.z)));
+}
+
+// A rotation whose nose (vessel z) is along nose, its y as near up as allowed.
+MATRIX3 RotationWithNose(VECTOR3 nose, VECTOR3 up) {
+  const VECTOR3 z = Unit(nose);
+  const VECTOR3 y = Unit(Add(up, Scale(z, -Dot(up, z))));
+  const VECTOR3 x = Cross(y, z);
+  return {x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z};
+}
+
+struct FlightCase {
+  const char* name;
+  VECTOR3 thrustDir;  // burn frame
+  double deltaV;      // m/s
+  VECTOR3 nose;       // initial nose direction, global
+};
+
+void PrintTo(const FlightCase& c, std::ostream* os) { *os << c.name; }
+
+struct FlightRecord {
+  double offsetAtStartDeg = 0;  // angle between nose and burn direction as the window opens
+  double warpNearBurn = 0;      // largest time acceleration from 10 s before the window to its end
+  double engineAfterEnd = 0;    // largest main-engine level after mjdEnd
+  double achievedDeltaV = 0;    // main engine's thrust over mass, summed over the steps
+  double predictedA = 0, achievedA = 0;  // semi-major axes, m
+  double initialOffsetDeg = 0;
+};
+
+class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInterface<FlightCase> {
+ protected:
+  double Mu() const { return kGravity * kEarthMass; }
+
+  VECTOR3 Pos() const {
+    VECTOR3 r{};
+    core_.vessel->GetRelativePos(earth_, r);
+    return r;
+  }
+  VECTOR3 Vel() const {
+    VECTOR3 v{};
+    core_.vessel->GetRelativeVel(earth_, v);
+    return v;
+  }
+  VECTOR3 Nose() const {
+    MATRIX3 R{};
+    core_.vessel->GetRotationMatrix(R);
+    return {R.m13, R.m23, R.m33};
+  }
+  double SemiMajorAxis(VECTOR3 r, VECTOR3 v) const {
+    return 1.0 / (2.0 / Norm(r) - Dot(v, v) / Mu());
+  }
+
+  void PreStepAndStep() {
+    const double dt = kFrame * world_.TimeAcceleration();
+    core_.OnPreStep(0.0, dt, world_.Mjd());
+    world_.Step(1);
+  }
+
+  FlightRecord Fly(const FlightCase& c) {
+    FlightRecord rec;
+    world_.SetFrameLength(kFrame);
+    world_.SetTimeAcceleration(10.0);
+    Orient(RotationWithNose(c.nose, {0, 1, 0}));
+    rec.initialOffsetDeg =
+        std::acos(Dot(Nose(), BurnDirectionNow(c.thrustDir, Pos(), Vel()))) / kDegree;
+
+    // The plan, sized as the client sizes it from the vessel's own answer.
+    VesselData data{};
+    EXPECT_TRUE(TakeVesselSnapshot(core_, world_.Mjd(), data));
+    const burnwise::client::Propulsion p{data.emptyMass, data.fuelMass, data.mainEngineThrust,
+                                         data.mainEngineISP};
+    const auto sizing =
+        burnwise::client::SizeBurn(p, c.deltaV, world_.Mjd() + 600.0 / kSecondsPerDay, false);
+    EXPECT_TRUE(sizing.window.has_value()) << sizing.refusal;
+    if (!sizing.window) return rec;
+    const ManeuverData m{sizing.window->mjdStart, sizing.window->mjdEnd, earth_, c.thrustDir,
+                         c.deltaV};
+    {
+      auto lock = core_.LockStore();
+      core_.ReplacePlan({m});
+    }
+    core_.autoBurn = true;
+    core_.autoAttitude = true;
+
+    // Fly from 10 minutes out to 30 s after the window. The main engine's
+    // share of the velocity change is summed step by step from the level it
+    // held, the engine's thrust and the mass at each step.
+    const double warpFrom = m.mjdStart - 10.0 / kSecondsPerDay;
+    bool started = false;
+    while (world_.Mjd() <= m.mjdEnd + 30.0 / kSecondsPerDay) {
+      const double mjd = world_.Mjd();
+      if (!started && mjd >= m.mjdStart) {
+        started = true;
+        const VECTOR3 r0 = Pos();
+        const VECTOR3 target = BurnDirectionNow(c.thrustDir, r0, Vel());
+        rec.offsetAtStartDeg = std::acos(std::min(1.0, Dot(Nose(), target))) / kDegree;
+        rec.predictedA = SemiMajorAxis(r0, Add(Vel(), Scale(target, c.deltaV)));
+      }
+      const double mass = core_.vessel->GetMass();
+      const double dt = kFrame * world_.TimeAcceleration();
+      PreStepAndStep();
+      const double engine = world_.GroupLevel(ship_, THGROUP_MAIN);
+      rec.achievedDeltaV += engine * data.mainEngineThrust / mass * dt;
+      if (mjd > warpFrom && mjd <= m.mjdEnd) {
+        rec.warpNearBurn = std::max(rec.warpNearBurn, world_.TimeAcceleration());
+      }
+      if (mjd > m.mjdEnd) rec.engineAfterEnd = std::max(rec.engineAfterEnd, engine);
+    }
+    rec.achievedA = SemiMajorAxis(Pos(), Vel());
+    return rec;
+  }
+};
+
+TEST_P(BurnFlightTest, FliesThePlannedBurn) {
+  const FlightCase& c = GetParam();
+  const FlightRecord rec = Fly(c);
+  EXPECT_LE(rec.initialOffsetDeg, 90.0 + 1e-9);
+  EXPECT_GE(rec.initialOffsetDeg, 45.0) << "the case should start well off the burn direction";
+  EXPECT_LT(rec.offsetAtStartDeg, 1.0);
+  EXPECT_DOUBLE_EQ(rec.warpNearBurn, 1.0);
+  EXPECT_EQ(rec.engineAfterEnd, 0.0);
+  EXPECT_NEAR(rec.achievedDeltaV, c.deltaV, 0.01 * c.deltaV);
+  EXPECT_NEAR(rec.achievedA, rec.predictedA, 0.01 * rec.predictedA);
+  ExpectSaneLevels();
+}
+
+// The fixture's vessel is at +x, moving along +z: prograde +z, normal +y,
+// outward +x.
+INSTANTIATE_TEST_SUITE_P(Burns, BurnFlightTest,
+                         ::testing::Values(FlightCase{"Prograde", {0, 1, 0}, 100.0, {1, 0, 0}},
+                                           FlightCase{"Retrograde", {0, -1, 0}, 80.0, {-1, 0, 0}},
+                                           FlightCase{"Normal", {0, 0, 1}, 60.0, {0, 0, 1}},
+                                           FlightCase{"Mixed",
+                                                      {0.6, 0.8, 0},
+                                                      50.0,
+                                                      {0, std::sin(60 * kDegree),
+                                                       std::cos(60 * kDegree)}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BurnFlightTest, SwitchesOffCommandNothingWhileTheAnglesUpdate) {
+  world_.SetFrameLength(kFrame);
+  world_.SetTimeAcceleration(10.0);
+  Orient(RotationWithNose({1, 0, 0}, {0, 1, 0}), {0, 0.002, 0});
+  {
+    auto lock = core_.LockStore();
+    core_.ReplacePlan({Maneuver({0, 1, 0}, 5.0, 30.0)});
+  }
+  world_.ClearRecords();
+  double lastYaw = core_.errorAngle[kYaw];
+  int changes = 0;
+  while (world_.Mjd() < kStartMjd + 40.0 / kSecondsPerDay) {
+    PreStepAndStep();
+    if (core_.errorAngle[kYaw] != lastYaw) ++changes;
+    lastYaw = core_.errorAngle[kYaw];
+  }
+  EXPECT_GT(changes, 10);
+  EXPECT_TRUE(world_.ThrusterCommands().empty());
+  EXPECT_TRUE(world_.TimeAccChanges().empty());
+}
+
+}  // namespace
+}  // namespace autopilot_test
