@@ -31,6 +31,8 @@ inline constexpr int kDefaultPort = 39399;
 class LinkConnection {
  public:
   using Clock = std::chrono::steady_clock;
+  // Stands for the connection's own time-out (SetTimeout).
+  static constexpr std::chrono::milliseconds kUseTimeout{-1};
 
   LinkConnection() = default;
   ~LinkConnection() { Close(); }
@@ -39,6 +41,7 @@ class LinkConnection {
     if (this != &other) {
       Close();
       fd_ = std::exchange(other.fd_, -1);
+      timeout_ = other.timeout_;
       pending_ = std::move(other.pending_);
       error_ = std::move(other.error_);
     }
@@ -51,7 +54,7 @@ class LinkConnection {
   // until the time-out, so that a server that is still starting is found.
   bool Connect(const std::string& host, int port, std::chrono::milliseconds timeout) {
     Close();
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = Deadline(timeout);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -76,9 +79,14 @@ class LinkConnection {
 
   bool IsOpen() const { return fd_ >= 0; }
 
+  // The time-out of the calls below that are given none; 10 s at first.
+  void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+  std::chrono::milliseconds Timeout() const { return timeout_; }
+
   // Reads exactly n bytes (the greeting is 16 bytes without a frame).
-  std::optional<std::string> ReadExact(std::size_t n, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
+  std::optional<std::string> ReadExact(std::size_t n,
+                                       std::chrono::milliseconds timeout = kUseTimeout) {
+    const auto deadline = Deadline(timeout);
     while (pending_.size() < n) {
       if (!Fill(deadline)) return std::nullopt;
     }
@@ -88,7 +96,7 @@ class LinkConnection {
   }
 
   // Reads the greeting and checks it.
-  bool ReadGreeting(std::chrono::milliseconds timeout) {
+  bool ReadGreeting(std::chrono::milliseconds timeout = kUseTimeout) {
     auto g = ReadExact(kGreeting.size(), timeout);
     if (!g) return false;
     if (*g != kGreeting) return Fail("unexpected greeting from the server");
@@ -96,8 +104,8 @@ class LinkConnection {
   }
 
   // Reads one message up to the terminator; the terminator is not returned.
-  std::optional<std::string> ReadMessage(std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
+  std::optional<std::string> ReadMessage(std::chrono::milliseconds timeout = kUseTimeout) {
+    const auto deadline = Deadline(timeout);
     std::size_t scanned = 0;
     while (true) {
       const std::size_t end = pending_.find(kTerminator, scanned);
@@ -112,18 +120,16 @@ class LinkConnection {
   }
 
   // Sends the message followed by the terminator.
-  bool Send(std::string_view message,
-            std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  bool Send(std::string_view message, std::chrono::milliseconds timeout = kUseTimeout) {
     std::string framed(message);
     framed.push_back(kTerminator);
     return SendBytes(framed, timeout);
   }
 
   // Sends the bytes as they are (for partial or unframed messages).
-  bool SendBytes(std::string_view bytes,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  bool SendBytes(std::string_view bytes, std::chrono::milliseconds timeout = kUseTimeout) {
     if (fd_ < 0) return Fail("not connected");
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = Deadline(timeout);
     while (!bytes.empty()) {
       const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (n > 0) {
@@ -142,15 +148,15 @@ class LinkConnection {
 
   // Sends a request and reads its answer.
   std::optional<std::string> Request(std::string_view message,
-                                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+                                     std::chrono::milliseconds timeout = kUseTimeout) {
     if (!Send(message, timeout)) return std::nullopt;
     return ReadMessage(timeout);
   }
 
   // True once the server has closed the connection (bytes that arrive
   // before that are discarded); false at the time-out.
-  bool WaitClosed(std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
+  bool WaitClosed(std::chrono::milliseconds timeout = kUseTimeout) {
+    const auto deadline = Deadline(timeout);
     while (fd_ >= 0) {
       pending_.clear();
       if (!Fill(deadline)) return closedByPeer_;
@@ -172,6 +178,10 @@ class LinkConnection {
   bool Fail(std::string why) {
     error_ = std::move(why);
     return false;
+  }
+
+  Clock::time_point Deadline(std::chrono::milliseconds timeout) const {
+    return Clock::now() + (timeout == kUseTimeout ? timeout_ : timeout);
   }
 
   static int MillisLeft(Clock::time_point deadline) {
@@ -248,6 +258,7 @@ class LinkConnection {
   }
 
   int fd_ = -1;
+  std::chrono::milliseconds timeout_{std::chrono::seconds(10)};
   bool closedByPeer_ = false;
   std::string pending_;  // received bytes not yet returned
   std::string error_;

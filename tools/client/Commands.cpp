@@ -1,0 +1,205 @@
+#include "tools/client/Commands.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "tools/client/BodyTreeText.h"
+
+namespace burnwise::client {
+namespace {
+
+constexpr char kName[] = "burnwise-client";
+
+int Failure(const std::string& what) {
+  std::cerr << kName << ": " << what << "\n";
+  return kExitLinkFailure;
+}
+
+int Usage(const std::string& what) {
+  std::cerr << kName << ": " << what << "\n";
+  return kExitUsage;
+}
+
+// Whether the server answers this message: the code as it reads it
+// ("%02d", so "1" and " 4" count).
+bool Answered(const std::string& message) {
+  int code = 0;
+  if (std::sscanf(message.c_str(), "%02d", &code) != 1) return false;
+  return code == 1 || code == 2 || code == 4 || code == 6;
+}
+
+// Sends a request and checks that the answer carries its code; the answer
+// without its code digits goes to document.
+int Exchange(LinkConnection& link, const std::string& code, std::string& document) {
+  auto answer = link.Request(code);
+  if (!answer) return Failure("no answer to \"" + code + "\": " + link.LastError());
+  if (answer->compare(0, 2, code) != 0) {
+    return Failure("the answer to \"" + code + "\" begins with \"" + answer->substr(0, 2) + "\"");
+  }
+  document = answer->substr(2);
+  return kExitOk;
+}
+
+int PrintRequest(LinkConnection& link, const std::string& code) {
+  std::string document;
+  const int rc = Exchange(link, code, document);
+  if (rc == kExitOk) std::cout << document;
+  return rc;
+}
+
+// Checks an upload before it goes out: the server would cut it at a 0x03
+// and drop a client whose message overflows its buffer.
+int CheckUpload(const std::string& payload) {
+  if (payload.find(kTerminator) != std::string::npos) {
+    return Usage("the upload contains the byte 0x03, which ends a message");
+  }
+  if (payload.size() > kMaxUploadPayload) {
+    return Usage("the upload has " + std::to_string(payload.size()) + " bytes; at most " +
+                 std::to_string(kMaxUploadPayload) + " fit into one message");
+  }
+  return kExitOk;
+}
+
+// Uploads, then reads back and prints what the module now holds, which
+// shows whether it took the upload.
+int Upload(LinkConnection& link, const std::string& code, const std::string& payload,
+           const std::string& readBack) {
+  if (!link.Send(code + payload)) return Failure("upload failed: " + link.LastError());
+  return PrintRequest(link, readBack);
+}
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Adds a subcommand whose callback runs body on a connected link.
+CLI::App* AddLinked(CLI::App& parent, const char* name, const char* description,
+                    const Connector& connect, int& exitCode,
+                    std::function<int(LinkConnection&)> body) {
+  CLI::App* cmd = parent.add_subcommand(name, description);
+  cmd->callback([connect, &exitCode, body = std::move(body)] {
+    LinkConnection link;
+    exitCode = connect(link) ? body(link) : kExitLinkFailure;
+  });
+  return cmd;
+}
+
+}  // namespace
+
+std::string TargetListDocument(const std::vector<std::string>& names) {
+  std::string doc = "<ArrayOfString>";
+  for (const std::string& n : names) doc += "<string>" + Escaped(n) + "</string>";
+  return doc + "</ArrayOfString>";
+}
+
+CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
+  CommandGroups groups;
+
+  AddLinked(app, "greeting", "connect and print the server's greeting", connect, exitCode,
+            [](LinkConnection&) {
+              // The connector has read and checked it already.
+              std::cout << kGreeting.substr(0, kGreeting.size() - 1) << "\n";
+              return kExitOk;
+            });
+
+  auto tree = std::make_shared<bool>(false);
+  CLI::App* bodies = AddLinked(app, "bodies", "print the celestial-body tree (\"01\")", connect,
+                               exitCode, [tree](LinkConnection& link) {
+                                 if (!*tree) return PrintRequest(link, "01");
+                                 std::string document, text, error;
+                                 if (int rc = Exchange(link, "01", document); rc != kExitOk)
+                                   return rc;
+                                 if (!BodyTreeText(document, text, error)) return Failure(error);
+                                 std::cout << text;
+                                 return kExitOk;
+                               });
+  bodies->add_flag("--tree", *tree, "an indented list of names with a and e");
+
+  AddLinked(app, "vessel", "print the focus vessel's data (\"02\")", connect, exitCode,
+            [](LinkConnection& link) { return PrintRequest(link, "02"); });
+
+  groups.plan = app.add_subcommand("plan", "the maneuver plan");
+  groups.plan->require_subcommand(1);
+  AddLinked(*groups.plan, "get", "print the stored plan (\"04\")", connect, exitCode,
+            [](LinkConnection& link) { return PrintRequest(link, "04"); });
+  auto file = std::make_shared<std::string>();
+  CLI::App* put = groups.plan->add_subcommand(
+      "put", "upload an ArrayOfManeuverData file (\"03\"), then print the stored plan");
+  put->add_option("FILE", *file, "the plan document")->required();
+  put->callback([connect, &exitCode, file] {
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+      exitCode = Usage("cannot read " + *file);
+      return;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string payload = content.str();
+    if ((exitCode = CheckUpload(payload)) != kExitOk) return;
+    LinkConnection link;
+    exitCode = connect(link) ? Upload(link, "03", payload, "04") : kExitLinkFailure;
+  });
+
+  groups.targets = app.add_subcommand("targets", "the target list");
+  groups.targets->require_subcommand(1);
+  AddLinked(*groups.targets, "get", "print the stored target list (\"06\")", connect, exitCode,
+            [](LinkConnection& link) { return PrintRequest(link, "06"); });
+  auto names = std::make_shared<std::vector<std::string>>();
+  CLI::App* putTargets = groups.targets->add_subcommand(
+      "put", "upload the names as the target list (\"05\"), then print the stored list");
+  putTargets->add_option("NAME", *names, "target names, in order (none empties the list)");
+  putTargets->callback([connect, &exitCode, names] {
+    const std::string payload = TargetListDocument(*names);
+    if ((exitCode = CheckUpload(payload)) != kExitOk) return;
+    LinkConnection link;
+    exitCode = connect(link) ? Upload(link, "05", payload, "06") : kExitLinkFailure;
+  });
+
+  auto raw = std::make_shared<std::pair<std::string, std::string>>();
+  CLI::App* rawCmd = AddLinked(
+      app, "raw", "send CODE and PAYLOAD as one message; print the answer if one is due", connect,
+      exitCode, [raw](LinkConnection& link) {
+        // Sent as given, unchecked: raw is for probing the server.
+        const std::string message = raw->first + raw->second;
+        if (!Answered(message)) {
+          return link.Send(message) ? kExitOk : Failure("send failed: " + link.LastError());
+        }
+        auto answer = link.Request(message);
+        if (!answer) return Failure("no answer: " + link.LastError());
+        std::cout << *answer;
+        return kExitOk;
+      });
+  rawCmd->add_option("CODE", raw->first, "the command code, sent as given")->required();
+  rawCmd->add_option("PAYLOAD", raw->second, "the rest of the message");
+
+  return groups;
+}
+
+}  // namespace burnwise::client

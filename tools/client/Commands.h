@@ -1,0 +1,42 @@
+// The commands of burnwise-client that map onto one link exchange each.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "tools/client/LinkConnection.h"
+
+namespace CLI {
+class App;
+}
+
+namespace burnwise::client {
+
+// Exit codes of the client.
+constexpr int kExitOk = 0;
+constexpr int kExitLinkFailure = 1;
+constexpr int kExitUsage = 2;
+
+// Largest upload payload the server takes: its receive buffer less the code
+// digits and the terminator.
+constexpr std::size_t kMaxUploadPayload = 15997;
+
+// Opens and greets the link, printing its own failure line; false when
+// the link could not be reached.
+using Connector = std::function<bool(LinkConnection&)>;
+
+// The groups that further commands may join ("plan burn" joins plan).
+struct CommandGroups {
+  CLI::App* plan = nullptr;
+  CLI::App* targets = nullptr;
+};
+
+// Adds greeting, bodies, vessel, plan get/put, targets get/put and raw.
+// Each command sets exitCode when it runs.
+CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode);
+
+// An ArrayOfString document of the names, with & < > " ' escaped.
+std::string TargetListDocument(const std::vector<std::string>& names);
+
+}  // namespace burnwise::client
