@@ -15,7 +15,6 @@ namespace burnwise::client {
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
-constexpr auto kLinkTimeout = std::chrono::seconds(10);
 
 // Seconds the engines need to give deltaV starting at mass m0.
 double BurnSeconds(const Propulsion& p, double m0, double deltaV) {
@@ -181,7 +180,7 @@ int RunPlanBurn(LinkConnection& link, const PlanBurnRequest& request, std::ostre
     return 2;
   }
 
-  const auto vesselAnswer = link.Request("02", kLinkTimeout);
+  const auto vesselAnswer = link.Request("02");
   if (!vesselAnswer) return LinkFailure(link, "no vessel data", err);
   std::vector<char> vesselText;
   rapidxml::xml_document<> vesselDoc;
@@ -211,7 +210,7 @@ int RunPlanBurn(LinkConnection& link, const PlanBurnRequest& request, std::ostre
   if (request.refBody) {
     body = *request.refBody;
   } else {
-    const auto bodies = link.Request("01", kLinkTimeout);
+    const auto bodies = link.Request("01");
     if (!bodies) return LinkFailure(link, "no celestial bodies", err);
     std::vector<char> bodyText;
     rapidxml::xml_document<> bodyDoc;
@@ -225,10 +224,10 @@ int RunPlanBurn(LinkConnection& link, const PlanBurnRequest& request, std::ostre
   }
 
   const BurnWindow& w = *sizing.window;
-  if (!link.Send("03" + PlanDocument(w, body, *direction, request.deltaV), kLinkTimeout)) {
+  if (!link.Send("03" + PlanDocument(w, body, *direction, request.deltaV))) {
     return LinkFailure(link, "upload failed", err);
   }
-  const auto plan = link.Request("04", kLinkTimeout);
+  const auto plan = link.Request("04");
   if (!plan || plan->compare(0, 2, "04") != 0) return LinkFailure(link, "no plan read back", err);
 
   char line[512];
