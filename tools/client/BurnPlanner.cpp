@@ -230,12 +230,13 @@ int RunPlanBurn(LinkConnection& link, const PlanBurnRequest& request, std::ostre
   const auto plan = link.Request("04");
   if (!plan || plan->compare(0, 2, "04") != 0) return LinkFailure(link, "no plan read back", err);
 
-  char line[512];
+  // One "key: value" a line, so that scripts can read the sizing.
+  char line[640];
   std::snprintf(line, sizeof line,
-                "vessel mass: %.3f kg\nmain engine: %.3f N, isp %.3f m/s\n"
-                "planned deltaV: %.6f m/s\nburn seconds: %.6f\npropellant: %.6f kg\n"
-                "mjdStart: %.10f\nmjdEnd: %.10f\nrefBody: %s\n",
-                p.emptyMass + p.fuelMass, p.thrust, p.isp, request.deltaV, w.seconds, w.propellant,
+                "emptyMass: %.6f\nfuelMass: %.6f\nmainEngineThrust: %.6f\nmainEngineISP: %.6f\n"
+                "deltaV: %.6f\nburnSeconds: %.6f\npropellant: %.6f\nmjdStart: %.10f\n"
+                "mjdEnd: %.10f\nrefBody: %s\n",
+                p.emptyMass, p.fuelMass, p.thrust, p.isp, request.deltaV, w.seconds, w.propellant,
                 w.mjdStart, w.mjdEnd, body.c_str());
   out << line << plan->substr(2) << "\n";
   return 0;
