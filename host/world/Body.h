@@ -48,6 +48,9 @@ class Body final : public Object {
   int Index() const { return index_; }
   const Body* Parent() const { return parent_; }
   const KeplerElements& Orbit() const { return orbit_; }
+  // State of a body without parent: position held, velocity as given.
+  const Vec3& FixedPos() const { return fixedPos_; }
+  const Vec3& FixedVel() const { return fixedVel_; }
   double Mu() const { return kGravitationalConstant * mass_; }  //!< [m^3/s^2]
   // mu of the orbit about the parent: G (M_parent + m). [m^3/s^2]
   double OrbitMu() const;
@@ -58,7 +61,6 @@ class Body final : public Object {
 
  private:
   friend class World;
-  friend class BodyStates;
   Body(int index, const BodyDef& def);
 
   int index_;

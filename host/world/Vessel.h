@@ -139,6 +139,14 @@ class Vessel final : public Object {
   Vec3 relPos_, relVel_;
   Mat3 rot_;
   Vec3 angVel_;
+
+  // Rigid placement in the joined group: its leader, this vessel's origin in
+  // the leader's frame and the rotation from this frame into the leader's.
+  // A leader lists its members, itself first.
+  Vessel* leader_ = this;
+  Vec3 offset_;
+  Mat3 relRot_;
+  std::vector<Vessel*> members_{this};
 };
 
 }  // namespace simhost

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/world/Body.h"
+#include "host/world/BodyStates.h"
 #include "host/world/LoadProblem.h"
 #include "host/world/Vec3.h"
 #include "host/world/Vessel.h"
@@ -34,7 +35,7 @@ class World {
   // Adds the bodies of a system file after the existing ones. False only
   // when the file cannot be read; bad lines are reported and skipped.
   bool LoadSystem(const std::string& path);
-  // nullptr (and a report) when the definition is unusable: empty or
+  // nullptr (and the reason) when the definition is unusable: empty or
   // duplicate name, parent not of this world, non-finite or negative numbers,
   // e outside [0, 1), a <= 0 on an orbit.
   Body* AddBody(const BodyDef& def, Refusal* why = nullptr);
@@ -106,7 +107,15 @@ class World {
 
  private:
   friend class Physics;
+  // Body states (and the cached frame) at the current time.
   void UpdateBodies();
+  void SetBodies(const BodyFrame& frame);
+  // Recomputes the joined groups after a dock, attach or their undoing.
+  void RebuildGroups();
+  // Places every member of v's group from its leader's state.
+  static void SyncGroup(Vessel& leader);
+  const Body* StrongestPull(const Body* ref, const Vec3& relPos) const;
+  size_t IndexOf(const Vessel& v) const;
   void Report(const std::string& file, int line, const std::string& problem) const;
 
   ProblemSink sink_;
@@ -114,9 +123,10 @@ class World {
   std::vector<std::unique_ptr<Vessel>> vessels_;
   std::string classDir_;
   std::map<std::string, VesselClass> classes_;
+  std::vector<Vessel*> leaders_;
   double mjd0_ = 51544.5;
   double simTime_ = 0;
-  std::unique_ptr<class Physics> physics_;
+  BodyFrame frame_;  // bodies at simTime_
 };
 
 }  // namespace simhost

@@ -1,0 +1,187 @@
+#include "host/world/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/world/RigidGeometry.h"
+#include "host/world/World.h"
+
+namespace simhost {
+namespace {
+
+// Sub-step limits: a thousandth of the orbital period about the gravity
+// reference keeps RK4's energy error far below 1e-6 per revolution; the turn
+// limit keeps the attitude update (rotation vector per sub-step) accurate.
+constexpr double kOrbitFraction = 1.0 / 1000;
+constexpr double kMaxTurnPerSubstep = 0.05;  // [rad]
+constexpr double kMaxSubsteps = 20000;
+
+Vec3 Gravity(const std::vector<double>& gm, const BodyFrame& f, int ref, const Vec3& r) {
+  const Vec3 origin = ref >= 0 ? f.pos[static_cast<size_t>(ref)] : Vec3{};
+  Vec3 a;
+  for (size_t j = 0; j < gm.size(); ++j) {
+    if (gm[j] <= 0) continue;
+    const Vec3 d = (f.pos[j] - origin) - r;  // exactly -r for the reference itself
+    const double d2 = Dot(d, d);
+    if (d2 <= 0) continue;
+    a += d * (gm[j] / (d2 * std::sqrt(d2)));
+  }
+  if (ref >= 0) a -= f.acc[static_cast<size_t>(ref)];
+  return a;
+}
+
+Mat3 Scaled(const Mat3& m, double s) {
+  Mat3 r = m;
+  for (auto& row : r.m)
+    for (double& x : row) x *= s;
+  return r;
+}
+
+void AddTo(Mat3& acc, const Mat3& m) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) acc.m[i][j] += m.m[i][j];
+}
+
+}  // namespace
+
+void Physics::Step(World& world, double dt) {
+  if (!(dt > 0) || !std::isfinite(dt)) return;
+  for (Vessel* lead : world.leaders_) Rebase(world, *lead);
+  const int n = SubstepCount(world, dt);
+  std::vector<double> gm;
+  gm.reserve(world.bodies_.size());
+  for (const auto& b : world.bodies_) gm.push_back(b->Mu());
+  BodyFrameCache frames(world.bodies_, world.mjd0_);
+  frames.Seed(world.frame_);
+  const double t0 = world.simTime_;
+  auto at = [&](int k) { return k == n ? t0 + dt : t0 + dt * k / n; };
+  for (int k = 0; k < n; ++k)
+    for (Vessel* lead : world.leaders_) AdvanceGroup(gm, frames, *lead, at(k), at(k + 1));
+  world.simTime_ = t0 + dt;
+  world.SetBodies(frames.At(world.simTime_));
+}
+
+void Physics::Rebase(World& world, Vessel& lead) {
+  const Body* best = world.StrongestPull(lead.ref_, lead.relPos_);
+  if (best == lead.ref_) return;
+  const Vec3 oldPos = lead.ref_ ? lead.ref_->GlobalPos() : Vec3{};
+  const Vec3 oldVel = lead.ref_ ? lead.ref_->GlobalVel() : Vec3{};
+  lead.relPos_ += oldPos - best->GlobalPos();
+  lead.relVel_ += oldVel - best->GlobalVel();
+  lead.ref_ = best;
+  World::SyncGroup(lead);
+}
+
+int Physics::SubstepCount(const World& world, double dt) {
+  double n = 1;
+  for (const Vessel* lead : world.leaders_) {
+    if (lead->ref_ && lead->ref_->Mu() > 0) {
+      const double r = Norm(lead->relPos_);
+      const double period = 2 * M_PI * std::sqrt(r * r * r / lead->ref_->Mu());
+      if (period > 0) n = std::max(n, std::ceil(dt / (period * kOrbitFraction)));
+    }
+    n = std::max(n, std::ceil(dt * Norm(lead->angVel_) / kMaxTurnPerSubstep));
+  }
+  return static_cast<int>(std::min(n, kMaxSubsteps));
+}
+
+// One sub-step of a joined group as one rigid body about its centre of mass.
+// The group's geometry (centre of mass, inertia) is held for the sub-step;
+// the mass falls linearly as propellant flows, and the sub-step is cut where
+// a tank runs dry so that no thrust comes from an empty vessel.
+void Physics::AdvanceGroup(const std::vector<double>& gm, BodyFrameCache& frames, Vessel& lead,
+                           double ta, double tb) {
+  const auto& members = lead.members_;
+  double mass = 0;
+  Vec3 com;
+  for (const Vessel* m : members) {
+    mass += m->Mass();
+    com += m->offset_ * m->Mass();
+  }
+  com = com / mass;
+  Mat3 inertia = Scaled(Mat3::Identity(), 0);
+  for (const Vessel* m : members) {
+    const double mm = m->Mass();
+    const Vec3& p = m->Pmi();
+    const Mat3 own = m->relRot_ * Mat3::Rows({mm * p.x, 0, 0}, {0, mm * p.y, 0}, {0, 0, mm * p.z}) *
+                     Transpose(m->relRot_);
+    AddTo(inertia, own);
+    const Vec3 d = m->offset_ - com;
+    AddTo(inertia, Mat3::Rows({mm * (d.y * d.y + d.z * d.z), -mm * d.x * d.y, -mm * d.x * d.z},
+                              {-mm * d.y * d.x, mm * (d.x * d.x + d.z * d.z), -mm * d.y * d.z},
+                              {-mm * d.z * d.x, -mm * d.z * d.y, mm * (d.x * d.x + d.y * d.y)}));
+  }
+  const Mat3 inverse = InverseSymmetric(inertia);
+
+  Mat3 rot = lead.rot_;
+  Vec3 w = lead.angVel_;
+  Vec3 r = lead.relPos_ + rot * com;
+  Vec3 v = lead.relVel_ + rot * Cross(w, com);
+  const int ref = lead.ref_ ? lead.ref_->Index() : -1;
+
+  double t = ta;
+  for (size_t piece = 0; t < tb && piece <= members.size(); ++piece) {
+    Vec3 force, torque;  // leader frame, about the centre of mass
+    double flow = 0;
+    double h = tb - t;
+    std::vector<double> flows(members.size(), 0.0);
+    for (size_t i = 0; i < members.size(); ++i) {
+      const Vessel* m = members[i];
+      Vec3 f, tq;
+      m->OwnThrust(f, tq, flows[i]);
+      const Vec3 fq = m->relRot_ * f;
+      force += fq;
+      torque += m->relRot_ * tq + Cross(m->offset_ - com, fq);
+      flow += flows[i];
+      if (flows[i] > 0) h = std::min(h, m->propellant_ / flows[i]);
+    }
+    const double end = h >= tb - t ? tb : t + h;
+    h = end - t;
+
+    // Rotation: Euler's equations by RK4, attitude from the rotation vector
+    // integrated over the piece (Simpson) and over its first half.
+    auto spin = [&](const Vec3& om) { return inverse * (torque - Cross(om, inertia * om)); };
+    const Vec3 k1 = spin(w), k2 = spin(w + k1 * (h / 2)), k3 = spin(w + k2 * (h / 2));
+    const Vec3 k4 = spin(w + k3 * h);
+    const Vec3 w1 = w + (k1 + 2 * k2 + 2 * k3 + k4) * (h / 6);
+    const Vec3 wm = (w + w1) * 0.5 + (k1 - spin(w1)) * (h / 8);
+    const Mat3 rotMid = Orthonormalised(rot * ExpRotation((w * 5 + wm * 8 - w1) * (h / 24)));
+    const Mat3 rot1 = Orthonormalised(rot * ExpRotation((w + wm * 4 + w1) * (h / 6)));
+
+    // Translation: RK4 with the thrust turning with the attitude.
+    const double m0 = mass, mMid = mass - flow * h / 2, m1 = mass - flow * h;
+    const BodyFrame& fa = frames.At(t);
+    const BodyFrame& fm = frames.At(t + h / 2);
+    const BodyFrame& fb = frames.At(end);
+    const Vec3 a1 = Gravity(gm, fa, ref, r) + rot * force / m0;
+    const Vec3 r2 = r + v * (h / 2), v2 = v + a1 * (h / 2);
+    const Vec3 a2 = Gravity(gm, fm, ref, r2) + rotMid * force / mMid;
+    const Vec3 r3 = r + v2 * (h / 2), v3 = v + a2 * (h / 2);
+    const Vec3 a3 = Gravity(gm, fm, ref, r3) + rotMid * force / mMid;
+    const Vec3 r4 = r + v3 * h, v4 = v + a3 * h;
+    const Vec3 a4 = Gravity(gm, fb, ref, r4) + rot1 * force / m1;
+    r += (v + 2 * v2 + 2 * v3 + v4) * (h / 6);
+    v += (a1 + 2 * a2 + 2 * a3 + a4) * (h / 6);
+    rot = rot1;
+    w = w1;
+
+    mass = 0;
+    for (size_t i = 0; i < members.size(); ++i) {
+      Vessel* m = members[i];
+      if (flows[i] > 0) {
+        const bool dry = m->propellant_ <= flows[i] * h * (1 + 1e-12);
+        m->propellant_ = dry ? 0.0 : m->propellant_ - flows[i] * h;
+      }
+      mass += m->Mass();
+    }
+    t = end;
+  }
+
+  lead.rot_ = rot;
+  lead.angVel_ = w;
+  lead.relPos_ = r - rot * com;
+  lead.relVel_ = v - rot * Cross(w, com);
+  World::SyncGroup(lead);
+}
+
+}  // namespace simhost

@@ -1,2 +1,0 @@
-// World library: filled in by the world area.
-namespace simhost { int worldPlaceholder = 0; }
