@@ -1,0 +1,155 @@
+#include "core/BurnwiseCore.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "link/LinkServer.h"
+
+BurnwiseCore* coreInstance = nullptr;
+
+namespace {
+
+constexpr char kCallbackFailed[] = "Burnwise Error: %s failed: %s";
+
+// Runs one host callback's work; whatever it throws ends as one log line,
+// because nothing may unwind into the host.
+template <typename Work>
+void Guarded(const char* callback, Work&& work) noexcept {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    char line[255];
+    std::snprintf(line, sizeof line, kCallbackFailed, callback, e.what());
+    oapiWriteLog(line);
+  } catch (...) {
+    char line[255];
+    std::snprintf(line, sizeof line, kCallbackFailed, callback, "unknown exception");
+    oapiWriteLog(line);
+  }
+}
+
+}  // namespace
+
+// The switches and the autopilot memory get their simulation-start values
+// here too, so that a display or a scenario read before the first start
+// never sees undefined values.
+BurnwiseCore::BurnwiseCore(HINSTANCE hDLL)
+    : oapi::Module(hDLL),
+      autoBurn(false),
+      autoAttitude(false),
+      currentManeuver(nullptr),
+      vessel(nullptr),
+      vesselHandle(nullptr),
+      errorAngle{0.0, 0.0, 0.0},
+      effectiveness{1.0, 1.0, 1.0},
+      thrustLevel{0.0, 0.0, 0.0},
+      lastAngularVel{0.0, 0.0, 0.0},
+      bankControl(true),
+      link(nullptr) {
+  coreInstance = this;
+}
+
+BurnwiseCore::~BurnwiseCore() {
+  // A link still running would go on using this object from its worker.
+  if (link != nullptr) {
+    link->Shutdown();
+    delete link;
+    link = nullptr;
+  }
+  if (coreInstance == this) coreInstance = nullptr;
+}
+
+void BurnwiseCore::clbkSimulationStart(int) {
+  Guarded("simulation start", [this] { OnSimulationStart(); });
+}
+
+void BurnwiseCore::clbkSimulationEnd() {
+  Guarded("simulation end", [this] { OnSimulationEnd(); });
+}
+
+void BurnwiseCore::clbkPreStep(double simt, double simdt, double mjd) {
+  Guarded("pre-step", [&] { OnPreStep(simt, simdt, mjd); });
+}
+
+void BurnwiseCore::clbkPostStep(double simt, double simdt, double mjd) {
+  Guarded("post-step", [&] { OnPostStep(simt, simdt, mjd); });
+}
+
+void BurnwiseCore::clbkDeleteVessel(OBJHANDLE hVessel) {
+  Guarded("vessel deletion", [&] { OnVesselDeleted(hVessel); });
+}
+
+void BurnwiseCore::OnSimulationStart() {
+  // A run that ended without the end callback leaves its link behind; two
+  // workers must never share this object.
+  if (link != nullptr) {
+    link->Shutdown();
+    delete link;
+    link = nullptr;
+  }
+  link = new LinkServer;
+  // A link that fails to start has logged why; the simulation runs on.
+  (void)link->Start();
+
+  const auto lock = LockStore();
+  for (int axis = 0; axis < 3; ++axis) {
+    errorAngle[axis] = 0.0;
+    effectiveness[axis] = 1.0;
+    thrustLevel[axis] = 0.0;
+  }
+  lastAngularVel = {0.0, 0.0, 0.0};
+  bankControl = true;
+  autoBurn = false;
+  autoAttitude = false;
+  currentManeuver = nullptr;
+}
+
+void BurnwiseCore::OnSimulationEnd() {
+  if (link != nullptr) {
+    link->Shutdown();
+    delete link;
+    link = nullptr;
+  }
+  {
+    const auto lock = LockStore();
+    ClearPlan();
+    ClearTargets();
+  }
+  UnbindVessel();
+}
+
+void BurnwiseCore::OnPreStep(double, double simdt, double mjd) {
+  if (vessel == nullptr) return;
+  const auto lock = LockStore();
+  ManeuverData* maneuver = SelectCurrentManeuver(mjd);
+  if (maneuver == nullptr) {
+    StopAutopilotThrust();
+    return;
+  }
+  // One reading for the whole step: the attitude step gets the factor the
+  // step began with, even after LimitTimeAcceleration has lowered it.
+  const double timeAcc = oapiGetTimeAcceleration();
+  if (autoAttitude || autoBurn) LimitTimeAcceleration(*maneuver, mjd, timeAcc);
+  if (autoBurn) ControlMainEngine(*maneuver, mjd);
+  AttitudeStep(*maneuver, simdt, timeAcc);
+}
+
+void BurnwiseCore::OnPostStep(double, double, double mjd) { ServePendingRequest(mjd); }
+
+void BurnwiseCore::OnVesselDeleted(OBJHANDLE hVessel) {
+  // With no vessel bound there is nothing to forget, even for an empty handle.
+  if (vesselHandle == nullptr || hVessel != vesselHandle) return;
+  UnbindVessel();
+  const auto lock = LockStore();
+  ClearPlan();
+}
+
+void BurnwiseCore::BindVessel(VESSEL* v) {
+  vessel = v;
+  vesselHandle = v != nullptr ? v->GetHandle() : nullptr;
+}
+
+void BurnwiseCore::UnbindVessel() {
+  vessel = nullptr;
+  vesselHandle = nullptr;
+}

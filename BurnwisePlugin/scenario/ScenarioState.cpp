@@ -1,0 +1,176 @@
+#include "scenario/ScenarioState.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "core/BurnwiseCore.h"
+
+namespace {
+
+constexpr char kVesselKey[] = "VESSEL";
+constexpr char kManeuverKey[] = "MANEUVER";
+constexpr char kTargetsKey[] = "TARGETS";
+constexpr char kManeuverFormat[] = "%.8lf %.8lf \"%s\" %.16lf %.16lf %.16lf %lf";
+// The host's body names fit 49 characters; a longer quoted name is no
+// name the host could have saved.
+constexpr std::size_t kBodyNameSize = 50;
+
+constexpr char kBadManeuver[] = "Burnwise Error: scenario line skipped, not a maneuver: MANEUVER ";
+constexpr char kSaveFailed[] = "Burnwise Error: saving the scenario state failed: ";
+constexpr char kLoadFailed[] = "Burnwise Error: loading the scenario state failed: ";
+
+// The value of a line that begins with key: one character after the key,
+// or empty when the line ends right after it.
+const char* ValueAfter(const char* line, std::size_t keyLength) {
+  return line[keyLength] == '\0' ? line + keyLength : line + keyLength + 1;
+}
+
+bool StartsWith(const char* line, const char* key, std::size_t keyLength) {
+  return std::strncmp(line, key, keyLength) == 0;
+}
+
+// One number as the scan's %lf reads it (leading blanks skipped).
+bool ReadNumber(const char*& p, double& out) {
+  char* end = nullptr;
+  out = std::strtod(p, &end);
+  if (end == p) return false;
+  p = end;
+  return true;
+}
+
+void SkipBlanks(const char*& p) {
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+}
+
+void Log(const char* prefix, const std::string& text) {
+  oapiWriteLog((std::string(prefix) + text).c_str());
+}
+
+void SaveState(FILEHANDLE scn, BurnwiseCore& core) {
+  if (core.vessel != nullptr) oapiWriteScenario_string(scn, kVesselKey, core.vessel->GetName());
+  for (const ManeuverData& record : core.plan) {
+    oapiWriteScenario_string(scn, kManeuverKey, FormatManeuverLine(record).c_str());
+  }
+  if (!core.targets.empty()) {
+    const std::vector<std::string> names(core.targets.begin(), core.targets.end());
+    oapiWriteScenario_string(scn, kTargetsKey, FormatTargetsLine(names).c_str());
+  }
+}
+
+void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
+  core.ClearPlan();
+  char* line = nullptr;
+  while (oapiReadScenario_nextline(scn, line)) {
+    if (line == nullptr) continue;
+    if (StartsWith(line, kVesselKey, sizeof kVesselKey - 1)) {
+      const char* name = ValueAfter(line, sizeof kVesselKey - 1);
+      VESSEL* v = oapiGetVesselInterface(oapiGetVesselByName(name));
+      if (v == nullptr) v = oapiGetFocusInterface();
+      core.BindVessel(v);
+    } else if (StartsWith(line, kManeuverKey, sizeof kManeuverKey - 1)) {
+      const char* value = ValueAfter(line, sizeof kManeuverKey - 1);
+      if (auto record = ParseManeuverLine(value)) {
+        core.AppendManeuver(*record);
+      } else {
+        Log(kBadManeuver, value);
+      }
+    } else if (StartsWith(line, kTargetsKey, sizeof kTargetsKey - 1)) {
+      const auto names = ReadTargetNames(ValueAfter(line, sizeof kTargetsKey - 1));
+      core.ClearTargets();
+      for (const std::string& name : names) core.AppendTarget(name);
+    }
+  }
+}
+
+}  // namespace
+
+std::string FormatManeuverLine(const ManeuverData& record) {
+  char name[kBodyNameSize] = "";
+  // No host query with an empty handle: such a record saves an empty name.
+  if (record.refBody != nullptr) oapiGetObjectName(record.refBody, name, sizeof name);
+  const auto format = [&](char* buf, std::size_t size) {
+    return std::snprintf(buf, size, kManeuverFormat, record.mjdStart, record.mjdEnd, name,
+                         record.thrustDir.x, record.thrustDir.y, record.thrustDir.z, record.deltaV);
+  };
+  // Sized to the text: huge numbers print hundreds of digits in fixed point.
+  const int length = format(nullptr, 0);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  format(text.data(), text.size() + 1);
+  return text;
+}
+
+std::optional<ManeuverData> ParseManeuverLine(const char* value) {
+  if (value == nullptr) return std::nullopt;
+  ManeuverData record{};
+  const char* p = value;
+  if (!ReadNumber(p, record.mjdStart) || !ReadNumber(p, record.mjdEnd)) return std::nullopt;
+  SkipBlanks(p);
+  if (*p != '"') return std::nullopt;
+  const char* nameBegin = ++p;
+  const char* nameEnd = std::strchr(nameBegin, '"');
+  if (nameEnd == nullptr || std::size_t(nameEnd - nameBegin) >= kBodyNameSize) {
+    return std::nullopt;
+  }
+  const std::string name(nameBegin, nameEnd);
+  p = nameEnd + 1;
+  if (!ReadNumber(p, record.thrustDir.x) || !ReadNumber(p, record.thrustDir.y) ||
+      !ReadNumber(p, record.thrustDir.z) || !ReadNumber(p, record.deltaV)) {
+    return std::nullopt;
+  }
+  record.refBody = name.empty() ? nullptr : oapiGetGbodyByName(name.c_str());
+  return record;
+}
+
+std::string FormatTargetsLine(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    text += '"';
+    text += name;
+    text += "\" ";
+  }
+  return text;
+}
+
+std::vector<std::string> ReadTargetNames(const char* value) {
+  std::vector<std::string> names;
+  if (value == nullptr) return names;
+  const char* p = value;
+  while (const char* open = std::strchr(p, '"')) {
+    const char* close = std::strchr(open + 1, '"');
+    if (close == nullptr) break;
+    names.emplace_back(open + 1, close);
+    p = close + 1;
+  }
+  return names;
+}
+
+DLLCLBK void opcSaveState(FILEHANDLE scn) {
+  BurnwiseCore* core = coreInstance;
+  if (core == nullptr) return;
+  try {
+    const auto lock = core->LockStore();
+    SaveState(scn, *core);
+  } catch (const std::exception& e) {
+    Log(kSaveFailed, e.what());
+  } catch (...) {
+    Log(kSaveFailed, "unknown exception");
+  }
+}
+
+DLLCLBK void opcLoadState(FILEHANDLE scn) {
+  BurnwiseCore* core = coreInstance;
+  if (core == nullptr) return;
+  try {
+    // Held for the whole block: an upload from the link lands before the
+    // load or after it, never between its lines.
+    const auto lock = core->LockStore();
+    LoadState(scn, *core);
+  } catch (const std::exception& e) {
+    Log(kLoadFailed, e.what());
+  } catch (...) {
+    Log(kLoadFailed, "unknown exception");
+  }
+}
