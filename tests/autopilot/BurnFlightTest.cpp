@@ -4,7 +4,9 @@
 // burn direction. Checked against independent truths: the engine's thrust
 // over the vessel's mass for the delta-v, vis-viva for the orbit, the
 // rotation matrix for the pointing.
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <numbers>
 
 #include "export/VesselSnapshot.h"
@@ -25,6 +27,9 @@ VECTOR3 Cross(VECTOR3 a, VECTOR3 b) {
 }
 double Norm(VECTOR3 a) { return std::sqrt(Dot(a, a)); }
 VECTOR3 Unit(VECTOR3 a) { return Scale(a, 1.0 / Norm(a)); }
+double AngleDeg(VECTOR3 a, VECTOR3 b) {
+  return std::acos(std::clamp(Dot(Unit(a), Unit(b)), -1.0, 1.0)) / kDegree;
+}
 
 // Global direction of a burn-frame vector for position r and velocity v.
 VECTOR3 BurnDirectionNow(VECTOR3 dir, VECTOR3 r, VECTOR3 v) {
@@ -58,6 +63,7 @@ struct FlightRecord {
   double achievedDeltaV = 0;    // main engine's thrust over mass, summed over the steps
   double predictedA = 0, achievedA = 0;  // semi-major axes, m
   double initialOffsetDeg = 0;
+  double predictedTiltDeg = 0, achievedTiltDeg = 0;  // turn of the orbit plane
 };
 
 class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInterface<FlightCase> {
@@ -120,6 +126,7 @@ class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInter
     // held, the engine's thrust and the mass at each step.
     const double warpFrom = m.mjdStart - 10.0 / kSecondsPerDay;
     bool started = false;
+    VECTOR3 h0{};
     while (world_.Mjd() <= m.mjdEnd + 30.0 / kSecondsPerDay) {
       const double mjd = world_.Mjd();
       if (!started && mjd >= m.mjdStart) {
@@ -128,6 +135,8 @@ class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInter
         const VECTOR3 target = BurnDirectionNow(c.thrustDir, r0, Vel());
         rec.offsetAtStartDeg = std::acos(std::min(1.0, Dot(Nose(), target))) / kDegree;
         rec.predictedA = SemiMajorAxis(r0, Add(Vel(), Scale(target, c.deltaV)));
+        h0 = Unit(Cross(r0, Vel()));
+        rec.predictedTiltDeg = AngleDeg(h0, Cross(r0, Add(Vel(), Scale(target, c.deltaV))));
       }
       const double mass = core_.vessel->GetMass();
       const double dt = kFrame * world_.TimeAcceleration();
@@ -140,6 +149,7 @@ class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInter
       if (mjd > m.mjdEnd) rec.engineAfterEnd = std::max(rec.engineAfterEnd, engine);
     }
     rec.achievedA = SemiMajorAxis(Pos(), Vel());
+    rec.achievedTiltDeg = AngleDeg(h0, Cross(Pos(), Vel()));
     return rec;
   }
 };
@@ -147,6 +157,11 @@ class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInter
 TEST_P(BurnFlightTest, FliesThePlannedBurn) {
   const FlightCase& c = GetParam();
   const FlightRecord rec = Fly(c);
+  std::cout << c.name << ": off " << rec.initialOffsetDeg << " deg at the plan, "
+            << rec.offsetAtStartDeg << " deg at the window; delta-v " << rec.achievedDeltaV
+            << " of " << c.deltaV << " m/s; a " << rec.achievedA << " m, vis-viva "
+            << rec.predictedA << " m; plane turned " << rec.achievedTiltDeg << " deg, "
+            << rec.predictedTiltDeg << " deg predicted\n";
   EXPECT_LE(rec.initialOffsetDeg, 90.0 + 1e-9);
   EXPECT_GE(rec.initialOffsetDeg, 45.0) << "the case should start well off the burn direction";
   EXPECT_LT(rec.offsetAtStartDeg, 1.0);
@@ -154,6 +169,8 @@ TEST_P(BurnFlightTest, FliesThePlannedBurn) {
   EXPECT_EQ(rec.engineAfterEnd, 0.0);
   EXPECT_NEAR(rec.achievedDeltaV, c.deltaV, 0.01 * c.deltaV);
   EXPECT_NEAR(rec.achievedA, rec.predictedA, 0.01 * rec.predictedA);
+  // The plane turns only as far as the burn's normal share asks.
+  EXPECT_NEAR(rec.achievedTiltDeg, rec.predictedTiltDeg, 0.01 * rec.predictedTiltDeg + 0.01);
   ExpectSaneLevels();
 }
 
