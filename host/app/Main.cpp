@@ -1,1 +1,71 @@
-int main() { return 0; }
+// simhost: the stand-in simulator host. Loads the modules, reads a
+// scenario, runs the simulation and a console (stdin or --script).
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <iostream>
+
+#include "host/shell/Session.h"
+
+#ifndef SIMHOST_DEFAULT_ROOT
+#define SIMHOST_DEFAULT_ROOT "sim"
+#endif
+
+namespace {
+
+// "FILE.csv" or "FILE.csv:N".
+bool SplitTelemetry(const std::string& arg, std::string* file, int* every) {
+  *file = arg;
+  *every = 1;
+  const size_t colon = arg.rfind(':');
+  if (colon == std::string::npos || colon + 1 == arg.size()) return true;
+  const std::string n = arg.substr(colon + 1);
+  for (char c : n) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return true;  // a colon of the path
+  }
+  if (n.size() > 9 || std::stoi(n) < 1) return false;
+  *file = arg.substr(0, colon);
+  *every = std::stoi(n);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  simhost::SessionOptions o;
+  o.root = SIMHOST_DEFAULT_ROOT;
+  std::string modules, telemetry;
+  bool realtime = false;
+
+  CLI::App app{"simhost: stand-in simulator host for the Burnwise modules"};
+  app.add_option("--root", o.root, "simulator root")->capture_default_str();
+  app.add_option("--scenario", o.scenario,
+                 "scenario file (a path, or a name in <root>/Scenarios; default default.scn)");
+  app.add_option("--modules", modules, "modules to load, e.g. Burnwise,BurnwiseDlg (default: all)");
+  app.add_option("--dt", o.frameLength, "frame length in seconds")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  auto* rt = app.add_flag("--realtime", realtime, "step in real time (the default)");
+  auto* fast = app.add_flag("--fast", o.fast, "run the commands as fast as they can");
+  rt->excludes(fast);
+  app.add_option("--script", o.script, "console lines from this file")->check(CLI::ExistingFile);
+  app.add_option("--save", o.save, "write the scenario here at the end");
+  app.add_option("--telemetry", telemetry, "CSV of the focus vessel, FILE.csv[:N] every N steps");
+  CLI11_PARSE(app, argc, argv);
+
+  if (!modules.empty()) {
+    std::stringstream in(modules);
+    for (std::string name; std::getline(in, name, ',');) {
+      if (!name.empty()) o.modules.push_back(name);
+    }
+  }
+  if (!telemetry.empty() && !SplitTelemetry(telemetry, &o.telemetry, &o.telemetryEvery)) {
+    std::cerr << "simhost: --telemetry: N must be a whole number of steps from 1\n";
+    return 2;
+  }
+  try {
+    return simhost::RunSession(o, std::cout, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << "simhost: " << e.what() << '\n';
+    return 1;
+  }
+}

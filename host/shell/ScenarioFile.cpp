@@ -111,7 +111,7 @@ class Parser {
 
  private:
   void Problem(const std::string& what) {
-    if (sink_) sink_(file_, line_, what);
+    if (sink_) sink_(LoadProblem{file_, line_, what});
   }
 
   void Begin(const std::string& key, const std::string& value) {

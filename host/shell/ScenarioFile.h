@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "host/api/HostTypes.h"
+#include "host/world/LoadProblem.h"
 
 namespace simhost {
 
@@ -78,9 +79,6 @@ struct ScenarioData {
   std::vector<ScenarioVessel> vessels;
   std::vector<ScenarioBlock> moduleBlocks;  // in file order
 };
-
-// (file, line number, problem)
-using ProblemSink = std::function<void(const std::string&, int, const std::string&)>;
 
 // Parses a scenario text; `file` names it in the reports.
 ScenarioData ParseScenario(const std::string& text, const std::string& file,

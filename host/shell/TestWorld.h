@@ -95,68 +95,99 @@ struct SketchCall {
 
 using MfdId = int;
 
+struct HostState;
+
 // One world at a time: constructing a TestWorld makes it the world that the
-// host API functions see; destroying it leaves no world behind.
+// host API functions see; destroying it leaves no world behind (it ends a
+// running simulation, closes the displays, unloads the module libraries it
+// loaded and forgets every registered module object and MFD mode; objects
+// registered in-process are not deleted).
+//
+// Step timing follows the host: step length = frame length x time
+// acceleration; the pre-step callbacks get (simt, simdt, mjd) of the END of
+// the step about to be taken (oapiGetSimMJD still gives its start), the
+// post-step callbacks those of the state just reached.
 class TestWorld {
  public:
+  // An empty world: no bodies. Vessel classes are read from
+  // $BURNWISE_SIM_ROOT/Config/Vessels when that is set.
   TestWorld();
   explicit TestWorld(const std::string& systemFile);  // loads bodies from a system file
   ~TestWorld();
   TestWorld(const TestWorld&) = delete;
   TestWorld& operator=(const TestWorld&) = delete;
 
-  // World building.
+  // World building. Failures (unknown parent or class, duplicate names,
+  // busy ports) give nullptr / no change and a log line.
   OBJHANDLE AddBody(const BodySpec& spec);
-  OBJHANDLE AddVessel(const VesselSpec& spec);
-  void Dock(OBJHANDLE a, int portA, OBJHANDLE b, int portB);
+  OBJHANDLE AddVessel(const VesselSpec& spec);                // the first vessel becomes the focus
+  void Dock(OBJHANDLE a, int portA, OBJHANDLE b, int portB);  // b moves to a
   void Attach(OBJHANDLE parent, int parentPoint, OBJHANDLE child, int childPoint);
-  void SetFocus(OBJHANDLE vessel);
+  void SetFocus(OBJHANDLE vessel);  // calls the focus-changed callbacks
   void SetMjd(double mjd);
   void SetFrameLength(double seconds);  // default 1/60 s
+  // Set by the test: not recorded as a TimeAccChange (those are the modules').
   void SetTimeAcceleration(double factor);
   void SetVesselState(OBJHANDLE vessel, const VECTOR3& relPos, const VECTOR3& relVel,
                       const std::string& refBody);
   void SetRotation(OBJHANDLE vessel, const MATRIX3& rotation, const VECTOR3& angularVel);
   void SetPropellant(OBJHANDLE vessel, double kg);
+  void SetClassDirectory(const std::string& dir);  // where AddVessel finds className
 
   // Modules in this process: objects registered with oapiRegisterModule
   // (for example by calling a module's InitModule compiled into the test)
-  // get the callbacks below. A module library can also be loaded by path.
+  // get the callbacks below. A module library can also be loaded by path
+  // (its InitModule runs; it is unloaded, running ExitModule, with the world).
   bool LoadModule(const std::string& path);
-  void StartSimulation();
-  void Step(int n = 1);  // pre-step callbacks, physics, post-step callbacks, MFD redraws
-  void RunFor(double simSeconds);
+  void StartSimulation();          // simulation-start callbacks (argument 0)
+  void Step(int n = 1);            // pre-step callbacks, physics, post-step callbacks, MFD redraws
+  void RunFor(double simSeconds);  // steps until at least simSeconds have passed
   void EndSimulation();
   void DeleteVessel(OBJHANDLE vessel);  // calls the vessel-deleted callbacks first
 
   // Reading the world.
   double Mjd() const;
+  double SimTime() const;  // seconds since the world's start
   double TimeAcceleration() const;
-  long StepIndex() const;
-  VESSEL* Interface(OBJHANDLE vessel) const;
+  long StepIndex() const;                     // the step being run or last run; -1 before the first
+  VESSEL* Interface(OBJHANDLE vessel) const;  // nullptr for no live vessel
   OBJHANDLE Body(const std::string& name) const;
   OBJHANDLE VesselHandle(const std::string& name) const;
+  OBJHANDLE Focus() const;
   double GroupLevel(OBJHANDLE vessel, int group) const;
 
-  // Records of what modules did; ClearRecords empties all four.
+  // Records of what modules did; ClearRecords empties all four. Thruster
+  // commands carry the level as commanded (the world clamps it to 0..1);
+  // time-acceleration changes are those that changed the factor. Host calls
+  // name the VESSEL method ("GetRotationMatrix") or the oapi function
+  // ("oapiGetSimMJD"). The link thread may add host calls and log lines:
+  // read HostCalls while no other thread calls the host.
   const std::vector<ThrusterCommand>& ThrusterCommands() const;
   const std::vector<TimeAccChange>& TimeAccChanges() const;
   std::vector<std::string> LogLines() const;
   const std::vector<HostCall>& HostCalls() const;
   void ClearRecords();
+  void SetRecording(bool on);  // on by default; the simhost executable turns it off
 
-  // MFDs of registered modes.
+  // MFDs of registered modes. OpenMfd sends the opened message with the
+  // focus vessel's interface and gives -1 when the mode is unknown or makes
+  // no display. Displays are redrawn in Step when invalidated and every
+  // 60 steps; Redraw draws at once.
   MfdId OpenMfd(const std::string& mode, int width = 400, int height = 400);
   MFD* MfdObject(MfdId id) const;
   std::vector<SketchCall> Redraw(MfdId id);  // the Sketchpad calls of one redraw
   bool PressButton(MfdId id, int button, int event = PANEL_MOUSE_LBDOWN);
-  bool WritePng(MfdId id, const std::string& path);
+  std::vector<std::string> ButtonLabels(MfdId id) const;
+  bool WritePng(MfdId id, const std::string& path);  // the last redraw's picture
   void CloseMfd(MfdId id);
 
   // Scenario blocks: run a module's save entry point and get its lines
   // ("KEY value"), or feed lines to its load entry point.
   std::vector<std::string> SaveBlock(void (*save)(FILEHANDLE));
   void LoadBlock(void (*load)(FILEHANDLE), const std::vector<std::string>& lines);
+
+  // The host state behind this world (for the simhost session).
+  HostState& State();
 
  private:
   struct Impl;
