@@ -1,5 +1,6 @@
 #include "window-host/native/ManagedRuntime.h"
 
+#include <dlfcn.h>
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -49,12 +50,27 @@ std::string Describe(MonoObject* exception) {
   return s.substr(0, s.find_first_of("\r\n"));
 }
 
+// The runtime's own native helper libraries find the runtime's functions by
+// global lookup; the host loads this module (and so the runtime library)
+// privately, so the runtime library is made global first.
+void PromoteRuntimeLibrary() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&mono_jit_init), &info) == 0 || info.dli_fname == nullptr) {
+    return;
+  }
+  // RTLD_NOLOAD: only the library already mapped; its reference is kept.
+  if (dlopen(info.dli_fname, RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD) == nullptr) {
+    Log("the managed runtime library could not be made global");
+  }
+}
+
 // One runtime per process: the host may already run one; otherwise it is
 // started here, on the window thread, and never shut down.
 MonoDomain* Runtime() {
   static MonoDomain* const domain = [] {
     MonoDomain* d = mono_get_root_domain();
     if (d == nullptr) {
+      PromoteRuntimeLibrary();
       mono_config_parse(nullptr);
       d = mono_jit_init(kDomainName);
     }
