@@ -86,6 +86,11 @@ CairoSketchpad::CairoSketchpad(cairo_surface_t* surface, int width, int height)
       textColour_(kDefaultTextColour) {
   // Hard edges: pictures stay exact, so tests can check single pixels.
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_t* fo = cairo_font_options_create();
+  cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_FULL);
+  cairo_set_font_options(cr_, fo);
+  cairo_font_options_destroy(fo);
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
 }
 

@@ -1,0 +1,205 @@
+// Scenario files: parsing, bad lines with file and line, writing back, and
+// the module-block handles behind oapiReadScenario_nextline and
+// oapiWriteScenario_string.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/api/HostApi.h"
+#include "host/shell/ScenarioFile.h"
+#include "host/shell/TestWorld.h"
+
+namespace {
+
+using simhost::LoadProblem;
+using simhost::ParseScenario;
+using simhost::ScenarioData;
+
+const char kScenario[] =
+    "BEGIN_DESC\n"
+    "two ships\n"
+    "END\n"
+    "BEGIN_ENVIRONMENT\n"
+    "  SYSTEM Sol.sys\n"
+    "  MJD 55000.25\n"
+    "END\n"
+    "BEGIN_FOCUS\n"
+    "  SHIP Red One\n"
+    "END\n"
+    "BEGIN_VESSEL Red One\n"
+    "  CLASS Corvette\n"
+    "  REF Earth\n"
+    "  RPOS 6671000 0 -1.5e-3\n"
+    "  RVEL 0 0 7728.9\n"
+    "  ROT 0 0 1 0 1 0 -1 0 0\n"
+    "  AVEL 0.01 0 0\n"
+    "  PROPELLANT 900\n"
+    "  THLEVEL 0 0.25\n"
+    "  DOCK 0 1 Blue Pod\n"
+    "  ATTACH 0 0 Tiny\n"
+    "END\n"
+    "BEGIN_VESSEL Blue Pod\n"
+    "  CLASS CargoPod\n"
+    "END\n"
+    "BEGIN_Burnwise\n"
+    "  VESSEL Red One\n"
+    "  TARGETS \"ISS\" \"Moon\" \n"
+    "END\n";
+
+std::vector<LoadProblem> problems;
+
+ScenarioData Parse(const std::string& text) {
+  problems.clear();
+  return ParseScenario(text, "test.scn", [](const LoadProblem& p) { problems.push_back(p); });
+}
+
+TEST(ScenarioFile, ReadsEveryBlock) {
+  const ScenarioData d = Parse(kScenario);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(d.description, std::vector<std::string>{"two ships"});
+  EXPECT_EQ(d.system, "Sol.sys");
+  ASSERT_TRUE(d.mjd.has_value());
+  EXPECT_DOUBLE_EQ(*d.mjd, 55000.25);
+  EXPECT_EQ(d.focus, "Red One");
+  ASSERT_EQ(d.vessels.size(), 2u);
+  const auto& v = d.vessels[0];
+  EXPECT_EQ(v.name, "Red One");
+  EXPECT_EQ(v.className, "Corvette");
+  EXPECT_EQ(v.ref, "Earth");
+  EXPECT_DOUBLE_EQ(v.rpos.z, -1.5e-3);
+  EXPECT_DOUBLE_EQ(v.rvel.z, 7728.9);
+  EXPECT_DOUBLE_EQ(v.rotation.m13, 1);
+  EXPECT_DOUBLE_EQ(v.rotation.m31, -1);
+  EXPECT_DOUBLE_EQ(v.angularVel.x, 0.01);
+  EXPECT_DOUBLE_EQ(*v.propellant, 900);
+  ASSERT_EQ(v.groupLevels.size(), 1u);
+  EXPECT_DOUBLE_EQ(v.groupLevels[0].second, 0.25);
+  ASSERT_EQ(v.docks.size(), 1u);
+  EXPECT_EQ(v.docks[0].port, 0);
+  EXPECT_EQ(v.docks[0].otherPort, 1);
+  EXPECT_EQ(v.docks[0].other, "Blue Pod");
+  ASSERT_EQ(v.attachments.size(), 1u);
+  EXPECT_EQ(v.attachments[0].child, "Tiny");
+  ASSERT_EQ(d.moduleBlocks.size(), 1u);
+  EXPECT_EQ(d.moduleBlocks[0].module, "Burnwise");
+  // Lines start at the key; their ends stay as written (the trailing blank too).
+  EXPECT_EQ(d.moduleBlocks[0].lines,
+            (std::vector<std::string>{"VESSEL Red One", "TARGETS \"ISS\" \"Moon\" "}));
+}
+
+TEST(ScenarioFile, WritingAndReadingBackGivesTheSameData) {
+  const ScenarioData d = Parse(kScenario);
+  const std::string text = simhost::FormatScenario(d);
+  const ScenarioData again = Parse(text);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(simhost::FormatScenario(again), text);
+  ASSERT_EQ(again.vessels.size(), 2u);
+  EXPECT_EQ(again.vessels[0].rpos.z, d.vessels[0].rpos.z);  // exact: shortest round-trip digits
+  EXPECT_EQ(again.moduleBlocks[0].lines, d.moduleBlocks[0].lines);
+}
+
+TEST(ScenarioFile, ModuleLinesOfAnyLength) {
+  const std::string longValue(100000, 'x');
+  const ScenarioData d = Parse("BEGIN_Mod\nKEY " + longValue + "\nEND\n");
+  ASSERT_EQ(d.moduleBlocks.size(), 1u);
+  ASSERT_EQ(d.moduleBlocks[0].lines.size(), 1u);
+  EXPECT_EQ(d.moduleBlocks[0].lines[0].size(), longValue.size() + 4);
+}
+
+// Each bad line is reported with its line number and skipped; the lines
+// around it still load.
+TEST(ScenarioFile, BadLinesAreReportedWithFileAndLine) {
+  struct Case {
+    const char* line;
+    const char* problem;  // part of the report
+  };
+  const Case cases[] = {
+      {"  RPOS 1 2", "RPOS"},
+      {"  RPOS 1 2 3 4", "RPOS"},
+      {"  RVEL 1 x 3", "RVEL"},
+      {"  ROT 1 0 0 0 1 0 0 0", "ROT"},
+      {"  PROPELLANT -5", "PROPELLANT"},
+      {"  PROPELLANT nan", "PROPELLANT"},
+      {"  THLEVEL 0 1.5", "THLEVEL"},
+      {"  THLEVEL main 1", "THLEVEL"},
+      {"  DOCK 0 Pod", "DOCK"},
+      {"  ATTACH a b Pod", "ATTACH"},
+      {"  SPEED 12", "SPEED"},
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        std::string("BEGIN_VESSEL A\n  CLASS Corvette\n") + c.line + "\n  AVEL 0 0 1\nEND\n";
+    const ScenarioData d = Parse(text);
+    ASSERT_EQ(problems.size(), 1u) << c.line;
+    EXPECT_EQ(problems[0].file, "test.scn");
+    EXPECT_EQ(problems[0].line, 3) << c.line;
+    EXPECT_THAT(problems[0].problem, ::testing::HasSubstr(c.problem)) << c.line;
+    ASSERT_EQ(d.vessels.size(), 1u) << c.line;
+    EXPECT_EQ(d.vessels[0].angularVel.z, 1) << c.line;
+  }
+}
+
+TEST(ScenarioFile, BadBlocksAreReported) {
+  struct Case {
+    const char* text;
+    int line;
+    size_t vessels;
+  };
+  const Case cases[] = {
+      {"STRAY LINE\nBEGIN_VESSEL A\nCLASS C\nEND\n", 1, 1},
+      {"BEGIN_VESSEL A\nREF Earth\nEND\n", 3, 0},  // no CLASS: left out
+      {"BEGIN_VESSEL\nCLASS C\nEND\n", 1, 0},      // no name
+      {"BEGIN_ENVIRONMENT\nMJD soon\nEND\n", 2, 0},
+      {"BEGIN_VESSEL A\nCLASS C\n", 2, 1},  // not closed: kept, reported
+  };
+  for (const auto& c : cases) {
+    const ScenarioData d = Parse(c.text);
+    ASSERT_EQ(problems.size(), 1u) << c.text;
+    EXPECT_EQ(problems[0].line, c.line) << c.text;
+    EXPECT_EQ(d.vessels.size(), c.vessels) << c.text;
+  }
+}
+
+// A save and a load entry point as a module writes them.
+std::vector<std::string> readBack;
+void SaveLines(FILEHANDLE scn) {
+  oapiWriteScenario_string(scn, "VESSEL", "Red One");
+  oapiWriteScenario_string(scn, "TARGETS", "");
+  oapiWriteScenario_string(scn, "MULTI", "a\nb");
+}
+void LoadLines(FILEHANDLE scn) {
+  readBack.clear();
+  char* line = nullptr;
+  while (oapiReadScenario_nextline(scn, line)) {
+    readBack.emplace_back(line);
+    // Past a bare key its value is empty, not the memory after the line.
+    if (std::string(line) == "TARGETS") readBack.emplace_back(line + 8);
+  }
+}
+FILEHANDLE kept = nullptr;
+void KeepHandle(FILEHANDLE scn) { kept = scn; }
+
+TEST(ScenarioHandles, LinesGoOutAndComeBack) {
+  simhost::TestWorld world;
+  const auto lines = world.SaveBlock(SaveLines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"VESSEL Red One", "TARGETS", "MULTI a b"}));
+  world.LoadBlock(LoadLines, lines);
+  EXPECT_EQ(readBack, (std::vector<std::string>{"VESSEL Red One", "TARGETS", "", "MULTI a b"}));
+}
+
+TEST(ScenarioHandles, StaleAndEmptyHandlesAreRefusedWithALogLine) {
+  simhost::TestWorld world;
+  world.LoadBlock(KeepHandle, {"A 1"});
+  world.ClearRecords();
+  char* line = nullptr;
+  EXPECT_FALSE(oapiReadScenario_nextline(kept, line));
+  EXPECT_FALSE(oapiReadScenario_nextline(nullptr, line));
+  oapiWriteScenario_string(kept, "A", "1");
+  oapiWriteScenario_string(nullptr, "A", "1");
+  EXPECT_EQ(line, nullptr);
+  EXPECT_EQ(world.LogLines().size(), 4u);
+}
+
+}  // namespace
