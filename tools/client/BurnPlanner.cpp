@@ -10,6 +10,8 @@
 #include <rapidxml/rapidxml.hpp>
 #include <vector>
 
+#include "tools/client/Commands.h"
+
 namespace burnwise::client {
 
 namespace {
@@ -60,29 +62,6 @@ std::optional<std::string> BodyName(rapidxml::xml_node<>* node, long id) {
   return std::nullopt;
 }
 
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string Number(double v) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", v);
@@ -92,7 +71,7 @@ std::string Number(double v) {
 std::string PlanDocument(const BurnWindow& w, const std::string& body, const BurnDirection& d,
                          double deltaV) {
   return "<ArrayOfManeuverData><ManeuverData><mjdStart>" + Number(w.mjdStart) +
-         "</mjdStart><mjdEnd>" + Number(w.mjdEnd) + "</mjdEnd><refBodyName>" + Escaped(body) +
+         "</mjdStart><mjdEnd>" + Number(w.mjdEnd) + "</mjdEnd><refBodyName>" + EscapedXml(body) +
          "</refBodyName><thrustDir><x>" + Number(d.x) + "</x><y>" + Number(d.y) + "</y><z>" +
          Number(d.z) + "</z></thrustDir><deltaV>" + Number(deltaV) +
          "</deltaV></ManeuverData></ArrayOfManeuverData>";

@@ -113,6 +113,8 @@ CLI::App* AddLinked(CLI::App& parent, const char* name, const char* description,
 
 }  // namespace
 
+std::string EscapedXml(const std::string& text) { return Escaped(text); }
+
 std::string TargetListDocument(const std::vector<std::string>& names) {
   std::string doc = "<ArrayOfString>";
   for (const std::string& n : names) doc += "<string>" + Escaped(n) + "</string>";

@@ -39,4 +39,7 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode);
 // An ArrayOfString document of the names, with & < > " ' escaped.
 std::string TargetListDocument(const std::vector<std::string>& names);
 
+// Text with the five XML special characters escaped, for element content.
+std::string EscapedXml(const std::string& text);
+
 }  // namespace burnwise::client
