@@ -76,6 +76,11 @@ SOCKET socket(int af, int type, int protocol) {
 }
 
 int bind(SOCKET s, const sockaddr* addr, int addrlen) {
+  // Windows binds a port again while connections of an earlier listener
+  // still linger in TIME_WAIT; POSIX does so only with SO_REUSEADDR, which
+  // still refuses a port that another socket listens on.
+  int one = 1;
+  ::setsockopt(Fd(s), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   return Checked(::bind(Fd(s), addr, static_cast<socklen_t>(addrlen)));
 }
 

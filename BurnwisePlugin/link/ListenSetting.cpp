@@ -5,14 +5,15 @@
 
 namespace {
 
-// The port in plain decimal, or "" when text is no port number.
+// The port in plain decimal, or "" when text is no port number. Port 0
+// takes any free port (the listening socket tells which).
 std::string PortText(const std::string& text) {
   if (text.empty() || text.size() > 5) return "";
   for (char c : text) {
     if (c < '0' || c > '9') return "";
   }
   const long value = std::strtol(text.c_str(), nullptr, 10);
-  return value >= 1 && value <= 65535 ? std::to_string(value) : "";
+  return value <= 65535 ? std::to_string(value) : "";
 }
 
 bool IsAddress(const std::string& text) {

@@ -6,7 +6,7 @@
 
 struct ListenSetting {
   std::string address;  // a numeric address or host name; never empty
-  std::string port;     // decimal, 1 to 65535
+  std::string port;     // decimal, 0 (any free port) to 65535
 };
 
 // Name of the environment variable.

@@ -1,0 +1,226 @@
+// Request round trips over loopback and the cost of a full-size upload.
+//
+// RoundTrip/*: one request and its whole answer, seen from the client, with
+// the simulation thread stepping the world either at 60 frames per second
+// (the answer waits for the next post-step) or as fast as it can. The
+// baseline, Echo, is a bare loopback exchange of the same sizes with a
+// thread that answers at once: what the sockets cost by themselves.
+// Counters p50_us and p99_us are over the iterations of one run.
+//
+// Upload/*: HandleMessage for a "03" plan upload of 15997 payload bytes
+// (parse, body lookups, replacement under the store lock), against a bare
+// rapidxml parse of the same text.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/BurnwiseCore.h"
+#include "host/shell/TestWorld.h"
+#include "link/HandleMessage.h"
+#include "link/LinkServer.h"
+#include "link/XmlDocument.h"
+#include "tests/support/LinkClient.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::string Maneuver(int i) {
+  const std::string t = std::to_string(60000 + i);
+  return "<ManeuverData><mjdStart>" + t + ".25</mjdStart><mjdEnd>" + t +
+         ".5</mjdEnd><refBodyName>Earth</refBodyName><thrustDir><x>0.6</x><y>0.8</y><z>0</z>"
+         "</thrustDir><deltaV>12.5</deltaV></ManeuverData>";
+}
+
+std::string PlanDocument(int maneuvers, std::size_t padTo = 0) {
+  std::string doc = "<ArrayOfManeuverData>";
+  for (int i = 0; i < maneuvers; ++i) doc += Maneuver(i);
+  doc += "</ArrayOfManeuverData>";
+  if (doc.size() < padTo) doc.append(padTo - doc.size(), ' ');
+  return doc;
+}
+
+void Percentiles(benchmark::State& state, std::vector<double>& us) {
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  state.counters["p50_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+
+// A world with Earth, a focus vessel, the module and a running link.
+struct Simulation {
+  simhost::TestWorld world;
+  BurnwiseCore core{nullptr};
+  int port = 0;
+  std::atomic<bool> run{true};
+  std::thread stepper;
+
+  explicit Simulation(bool realTime) {
+    simhost::BodySpec earth;
+    earth.name = "Earth";
+    earth.mass = 5.972e24;
+    earth.radius = 6.371e6;
+    world.AddBody(earth);
+    simhost::VesselSpec v;
+    v.name = "Probe";
+    v.emptyMass = 1000.0;
+    v.propellant = 500.0;
+    v.pmi = VECTOR3{2, 2, 1};
+    v.thrusters = std::vector<simhost::ThrusterSpec>{{{0, 0, -2}, {0, 0, 1}, 2000.0, 3000.0, {0}}};
+    v.refBody = "Earth";
+    v.relPos = {6.771e6, 0, 0};
+    v.relVel = {0, 0, 7672.0};
+    world.SetFocus(world.AddVessel(v));
+    oapiRegisterModule(&core);
+    ::setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);
+    world.StartSimulation();
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (core.link != nullptr && ::getsockname(static_cast<int>(core.link->listenSocket),
+                                              reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+      port = ntohs(addr.sin_port);
+    }
+    stepper = std::thread([this, realTime] {
+      auto next = Clock::now();
+      while (run.load()) {
+        world.Step();
+        if (realTime) {
+          next += std::chrono::microseconds(16667);
+          std::this_thread::sleep_until(next);
+        }
+      }
+    });
+  }
+  ~Simulation() {
+    run.store(false);
+    stepper.join();
+    world.EndSimulation();
+  }
+};
+
+void RoundTrip(benchmark::State& state, const char* code, bool realTime) {
+  Simulation sim(realTime);
+  burnwise::test::LinkClient client;
+  if (sim.port == 0 || !client.Open(sim.port)) {
+    state.SkipWithError("no link");
+    return;
+  }
+  if (!client.Send("03" + PlanDocument(20))) state.SkipWithError("upload failed");
+  std::vector<double> us;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    auto answer = client.Request(code);
+    const auto t1 = Clock::now();
+    if (!answer) {
+      state.SkipWithError(client.LastError().c_str());
+      break;
+    }
+    bytes = answer->size();
+    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  state.counters["answer_bytes"] = static_cast<double>(bytes);
+  Percentiles(state, us);
+}
+
+// Baseline: a thread that reads up to 0x03 and writes back answerBytes at once.
+void Echo(benchmark::State& state) {
+  const std::size_t answerBytes = static_cast<std::size_t>(state.range(0));
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::listen(listener, 1);
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::thread server([listener, answerBytes] {
+    const int c = ::accept(listener, nullptr, nullptr);
+    std::string answer(answerBytes - 1, 'a');
+    answer.push_back('\x03');
+    char buf[256];
+    while (true) {
+      const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      if (std::find(buf, buf + n, '\x03') == buf + n) continue;
+      if (::send(c, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) break;
+    }
+    ::close(c);
+  });
+  {
+    burnwise::client::LinkConnection client;
+    client.Connect("127.0.0.1", ntohs(addr.sin_port), 10s);
+    std::vector<double> us;
+    for (auto _ : state) {
+      const auto t0 = Clock::now();
+      auto answer = client.Request("04");
+      const auto t1 = Clock::now();
+      if (!answer) {
+        state.SkipWithError(client.LastError().c_str());
+        break;
+      }
+      us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    Percentiles(state, us);
+  }
+  server.join();
+  ::close(listener);
+}
+
+constexpr std::size_t kFullPayload = 15997;
+
+void UploadHandleMessage(benchmark::State& state) {
+  simhost::TestWorld world;
+  simhost::BodySpec earth;
+  earth.name = "Earth";
+  earth.mass = 5.972e24;
+  earth.radius = 6.371e6;
+  world.AddBody(earth);
+  BurnwiseCore core{nullptr};
+  LinkServer link;
+  const std::string message = "03" + PlanDocument(58, kFullPayload) + "\x03";
+  std::vector<char> bytes(message.size());
+  for (auto _ : state) {
+    std::copy(message.begin(), message.end(), bytes.begin());
+    benchmark::DoNotOptimize(HandleMessage(link, bytes.data(), static_cast<int>(bytes.size())));
+    if (state.iterations() % 1000 == 0) world.ClearRecords();  // every message is logged
+  }
+  state.counters["maneuvers"] = static_cast<double>(core.plan.size());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(message.size()));
+}
+
+void UploadParseOnly(benchmark::State& state) {
+  const std::string text = PlanDocument(58, kFullPayload);
+  std::vector<char> bytes(text.size() + 1);
+  for (auto _ : state) {
+    std::copy(text.begin(), text.end(), bytes.begin());
+    bytes.back() = '\0';
+    XmlDocument doc;
+    doc.parse<0>(bytes.data());
+    benchmark::DoNotOptimize(doc.first_node());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(RoundTrip, Plan04_60fps, "04", true)->Iterations(300)->UseRealTime();
+BENCHMARK_CAPTURE(RoundTrip, Vessel02_60fps, "02", true)->Iterations(300)->UseRealTime();
+BENCHMARK_CAPTURE(RoundTrip, Plan04_fast, "04", false)->UseRealTime();
+BENCHMARK_CAPTURE(RoundTrip, Vessel02_fast, "02", false)->UseRealTime();
+BENCHMARK(Echo)->Arg(6000)->Arg(700)->UseRealTime();
+BENCHMARK(UploadHandleMessage);
+BENCHMARK(UploadParseOnly);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,77 @@
+// A world with two bodies, the module object and a link record, and the
+// worker's and the post-step's view of one message, without sockets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/BurnwiseCore.h"
+#include "host/shell/TestWorld.h"
+#include "link/HandleMessage.h"
+#include "link/LinkServer.h"
+
+namespace burnwise::test {
+
+class LinkFixture : public ::testing::Test {
+ protected:
+  LinkFixture() : core_(nullptr) {
+    simhost::BodySpec sun;
+    sun.name = "Sun";
+    sun.mass = 1.989e30;
+    sun.radius = 6.96e8;
+    sunHandle_ = world_.AddBody(sun);
+    simhost::BodySpec earth;
+    earth.name = "Earth";
+    earth.mass = 5.972e24;
+    earth.radius = 6.371e6;
+    earth.parent = "Sun";
+    earth.orbit.a = 1.496e11;
+    earthHandle_ = world_.AddBody(earth);
+    core_.link = &link_;
+    world_.ClearRecords();
+  }
+  ~LinkFixture() override { core_.link = nullptr; }
+
+  // HandleMessage on the message and its terminator, as the worker calls it.
+  bool Handle(const std::string& message) {
+    std::vector<char> bytes(message.begin(), message.end());
+    bytes.push_back('\x03');
+    return HandleMessage(link_, bytes.data(), static_cast<int>(bytes.size()));
+  }
+
+  // A request handled and served as the worker and the next post-step do;
+  // the whole answer, code and terminator included.
+  std::string Ask(const std::string& message) {
+    if (!Handle(message)) {
+      ADD_FAILURE() << "no answer wanted for " << message;
+      return "";
+    }
+    link_.state.store(RequestPending);
+    core_.ServePendingRequest(world_.Mjd());
+    if (link_.state.load() != AnswerReady) {
+      ADD_FAILURE() << "no answer built for " << message;
+      return "";
+    }
+    link_.state.store(Ready);
+    return std::string(link_.answer.data(), static_cast<std::size_t>(link_.answerLength));
+  }
+
+  // Log lines that contain text.
+  std::vector<std::string> Logged(const std::string& text) const {
+    std::vector<std::string> found;
+    for (const std::string& line : world_.LogLines()) {
+      if (line.find(text) != std::string::npos) found.push_back(line);
+    }
+    return found;
+  }
+
+  simhost::TestWorld world_;
+  OBJHANDLE sunHandle_ = nullptr;
+  OBJHANDLE earthHandle_ = nullptr;
+  BurnwiseCore core_;
+  LinkServer link_;
+};
+
+}  // namespace burnwise::test

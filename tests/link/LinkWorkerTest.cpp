@@ -1,0 +1,248 @@
+// The link worker over loopback: greeting, framing at 0x03, the receive
+// buffer's limit, one client at a time, start-up failure and shutdown
+// wherever the worker waits. The test thread plays the simulation thread.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/Socket.h"
+#include "tests/link/LinkFixture.h"
+#include "tests/support/LinkClient.h"
+
+namespace burnwise::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kReceiveBuffer = 16000;
+
+class LinkWorker : public LinkFixture {
+ protected:
+  void SetUp() override {
+    ::setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);  // any free port
+    ASSERT_TRUE(link_.Start());
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(static_cast<int>(link_.listenSocket),
+                            reinterpret_cast<sockaddr*>(&addr), &len),
+              0);
+    port_ = ntohs(addr.sin_port);
+  }
+  void TearDown() override { link_.Shutdown(); }
+
+  // Serves requests as post-steps would until the client has an answer.
+  std::optional<std::string> Answer(LinkClient& client) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      core_.ServePendingRequest(world_.Mjd());
+      if (auto answer = client.ReadMessage(2ms)) return answer;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Ask(LinkClient& client, const std::string& message) {
+    if (!client.Send(message)) return std::nullopt;
+    return Answer(client);
+  }
+
+  // Polls until the log holds count lines containing text.
+  bool LoggedTimes(const std::string& text, std::size_t count) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (Logged(text).size() < count) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      ::usleep(1000);
+    }
+    return Logged(text).size() == count;
+  }
+
+  int port_ = 0;
+};
+
+TEST_F(LinkWorker, GreetsTheClientBeforeItSendsAnything) {
+  LinkClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", port_, 10s)) << client.LastError();
+  EXPECT_EQ(client.ReadExact(16, 10s), std::string(kGreeting));
+  EXPECT_EQ(link_.state.load(), Ready);
+}
+
+TEST_F(LinkWorker, AMessageInPiecesIsHandledOnceWhenItsTerminatorArrives) {
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port_)) << client.LastError();
+  ASSERT_TRUE(client.SendBytes("05<ArrayOfStr"));
+  ASSERT_TRUE(client.SendBytes("ing><string>piece"));
+  ASSERT_TRUE(client.SendBytes("s</string></ArrayOfString>"));
+  ASSERT_TRUE(client.SendBytes("\x03"));
+  ASSERT_TRUE(client.SendBytes("0"));
+  ASSERT_TRUE(client.SendBytes("6"));
+  ASSERT_TRUE(client.SendBytes("\x03"));
+  const auto answer = Answer(client);
+  ASSERT_TRUE(answer) << client.LastError();
+  EXPECT_EQ(*answer, "06<ArrayOfString>\n\t<string>pieces</string>\n</ArrayOfString>\n\n");
+  EXPECT_TRUE(LoggedTimes("<string>pieces</string>", 1));
+  // One answer only: the next request gets its own.
+  EXPECT_EQ(Ask(client, "04").value_or("").substr(0, 2), "04");
+  EXPECT_EQ(Logged("06").size(), 1u);
+}
+
+TEST_F(LinkWorker, TwoMessagesInOneReceiveAreAnsweredInOrder) {
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port_)) << client.LastError();
+  ASSERT_TRUE(
+      client.SendBytes("05<ArrayOfString><string>t</string></ArrayOfString>\x03"
+                       "04\x03"
+                       "07\x03"
+                       "06\x03"));
+  EXPECT_EQ(Answer(client), "04<ArrayOfManeuverData/>\n\n");
+  EXPECT_EQ(Answer(client), "06<ArrayOfString>\n\t<string>t</string>\n</ArrayOfString>\n\n");
+}
+
+TEST_F(LinkWorker, APartOfTheNextMessageWaitsForTheRest) {
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port_)) << client.LastError();
+  ASSERT_TRUE(
+      client.SendBytes("06\x03"
+                       "0"));
+  EXPECT_EQ(Answer(client).value_or("").substr(0, 2), "06");
+  ASSERT_TRUE(client.SendBytes("4\x03"));
+  EXPECT_EQ(Answer(client), "04<ArrayOfManeuverData/>\n\n");
+}
+
+TEST_F(LinkWorker, AFullBufferWithoutTerminatorDropsTheClient) {
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port_)) << client.LastError();
+  // Exactly a full buffer with its terminator as the last byte still fits.
+  std::string full = "05<ArrayOfString><string>big</string></ArrayOfString>";
+  full.append(kReceiveBuffer - 1 - full.size(), ' ');
+  ASSERT_TRUE(client.Send(full));
+  EXPECT_EQ(Ask(client, "06"), "06<ArrayOfString>\n\t<string>big</string>\n</ArrayOfString>\n\n");
+
+  ASSERT_TRUE(client.SendBytes(std::string(kReceiveBuffer, 'a')));
+  EXPECT_TRUE(client.WaitClosed(10s));
+
+  LinkClient next;
+  ASSERT_TRUE(next.Open(port_)) << next.LastError();
+  EXPECT_EQ(Ask(next, "06").value_or("").substr(0, 2), "06");
+}
+
+TEST_F(LinkWorker, ASecondClientIsGreetedOnceTheFirstHasGone) {
+  LinkClient first;
+  ASSERT_TRUE(first.Open(port_)) << first.LastError();
+  LinkClient second;
+  ASSERT_TRUE(second.Connect("127.0.0.1", port_, 10s)) << second.LastError();
+  ASSERT_TRUE(second.Send("06"));  // queued with the connection
+  EXPECT_EQ(second.ReadExact(1, 300ms), std::nullopt);
+  EXPECT_EQ(Ask(first, "04").value_or("").substr(0, 2), "04");
+  first.Close();
+  EXPECT_TRUE(second.ReadGreeting(10s)) << second.LastError();
+  EXPECT_EQ(Answer(second).value_or("").substr(0, 2), "06");
+}
+
+TEST_F(LinkWorker, AClientThatLeftWithARequestOutstandingIsNoticed) {
+  {
+    LinkClient gone;
+    ASSERT_TRUE(gone.Open(port_)) << gone.LastError();
+    ASSERT_TRUE(gone.Send("06"));
+    ASSERT_TRUE(LoggedTimes("06", 1));
+  }
+  // The answer goes nowhere; the worker then serves the next client.
+  LinkClient next;
+  ASSERT_TRUE(next.Connect("127.0.0.1", port_, 10s));
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!next.ReadGreeting(2ms) && std::chrono::steady_clock::now() < end) {
+    core_.ServePendingRequest(world_.Mjd());
+  }
+  EXPECT_EQ(Ask(next, "04").value_or("").substr(0, 2), "04");
+}
+
+// Polls until the worker waits for an answer.
+bool ReachesPending(const LinkServer& link) {
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (link.state.load() != RequestPending) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    ::usleep(1000);
+  }
+  return true;
+}
+
+// Where the worker stands when the link is shut down.
+struct ShutdownCase {
+  const char* name;
+  std::function<void(LinkClient&, int port, const LinkServer&)> reach;
+};
+
+class LinkShutdown : public LinkWorker, public ::testing::WithParamInterface<ShutdownCase> {};
+
+TEST_P(LinkShutdown, EndsTheWorkerWhereverItWaits) {
+  LinkClient client;
+  GetParam().reach(client, port_, link_);
+  link_.Shutdown();
+  EXPECT_EQ(link_.worker, nullptr);
+  EXPECT_EQ(link_.listenSocket, INVALID_SOCKET);
+  if (client.IsOpen()) {
+    EXPECT_TRUE(client.WaitClosed(10s));
+  }
+  link_.Shutdown();  // a second time does nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, LinkShutdown,
+    ::testing::Values(ShutdownCase{"ForAClient", [](LinkClient&, int, const LinkServer&) {}},
+                      ShutdownCase{"ForAClientToSend",
+                                   [](LinkClient& c, int port, const LinkServer&) {
+                                     ASSERT_TRUE(c.Open(port));
+                                   }},
+                      ShutdownCase{"ForTheRestOfAMessage",
+                                   [](LinkClient& c, int port, const LinkServer&) {
+                                     ASSERT_TRUE(c.Open(port));
+                                     ASSERT_TRUE(c.SendBytes("05<ArrayOfString><str"));
+                                   }},
+                      ShutdownCase{"ForAnAnswer",
+                                   [](LinkClient& c, int port, const LinkServer& link) {
+                                     ASSERT_TRUE(c.Open(port));
+                                     ASSERT_TRUE(c.Send("04"));
+                                     ASSERT_TRUE(ReachesPending(link));
+                                     ASSERT_EQ(link.requestKind.load(), ManeuverPlan);
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using LinkStartup = LinkFixture;
+
+TEST_F(LinkStartup, APortTakenByAnotherProgramGivesTheBindLine) {
+  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(other, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(other, 1), 0);
+  ASSERT_EQ(::getsockname(other, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string setting = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  ::setenv("BURNWISE_LISTEN", setting.c_str(), 1);
+
+  EXPECT_FALSE(link_.Start());
+  EXPECT_EQ(Logged("Burnwise Error: bind failed with error: 10048").size(), 1u);
+  EXPECT_EQ(link_.state.load(), NoClient);
+  EXPECT_EQ(link_.worker, nullptr);
+  core_.ServePendingRequest(world_.Mjd());  // nothing to answer, nothing breaks
+  EXPECT_EQ(link_.state.load(), NoClient);
+  ::close(other);
+}
+
+TEST_F(LinkStartup, AnAddressThatDoesNotResolveGivesTheGetaddrinfoLine) {
+  ::setenv("BURNWISE_LISTEN", "no-such-host.invalid:40000", 1);
+  EXPECT_FALSE(link_.Start());
+  EXPECT_EQ(Logged("Burnwise Error: getaddrinfo returned: ").size(), 1u);
+  EXPECT_EQ(link_.worker, nullptr);
+}
+
+}  // namespace
+}  // namespace burnwise::test
