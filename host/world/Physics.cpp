@@ -37,10 +37,16 @@ Mat3 Scaled(const Mat3& m, double s) {
   return r;
 }
 
-void AddTo(Mat3& acc, const Mat3& m) {
+// a + s b
+Mat3 Sum(const Mat3& a, const Mat3& b, double s) {
+  Mat3 r;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) acc.m[i][j] += m.m[i][j];
+    for (int j = 0; j < 3; ++j) r.m[i][j] = a.m[i][j] + s * b.m[i][j];
+  return r;
 }
+
+// Skew(w) v = w x v.
+Mat3 Skew(const Vec3& w) { return Mat3::Rows({0, -w.z, w.y}, {w.z, 0, -w.x}, {-w.y, w.x, 0}); }
 
 }  // namespace
 
@@ -105,11 +111,13 @@ void Physics::AdvanceGroup(const std::vector<double>& gm, BodyFrameCache& frames
     const Vec3& p = m->Pmi();
     const Mat3 own = m->relRot_ * Mat3::Rows({mm * p.x, 0, 0}, {0, mm * p.y, 0}, {0, 0, mm * p.z}) *
                      Transpose(m->relRot_);
-    AddTo(inertia, own);
+    inertia = Sum(inertia, own, 1);
     const Vec3 d = m->offset_ - com;
-    AddTo(inertia, Mat3::Rows({mm * (d.y * d.y + d.z * d.z), -mm * d.x * d.y, -mm * d.x * d.z},
-                              {-mm * d.y * d.x, mm * (d.x * d.x + d.z * d.z), -mm * d.y * d.z},
-                              {-mm * d.z * d.x, -mm * d.z * d.y, mm * (d.x * d.x + d.y * d.y)}));
+    // Parallel-axis term of the member's mass about the centre of mass.
+    const Mat3 shift = Mat3::Rows({d.y * d.y + d.z * d.z, -d.x * d.y, -d.x * d.z},
+                                  {-d.y * d.x, d.x * d.x + d.z * d.z, -d.y * d.z},
+                                  {-d.z * d.x, -d.z * d.y, d.x * d.x + d.y * d.y});
+    inertia = Sum(inertia, shift, mm);
   }
   const Mat3 inverse = InverseSymmetric(inertia);
 
@@ -138,15 +146,32 @@ void Physics::AdvanceGroup(const std::vector<double>& gm, BodyFrameCache& frames
     const double end = h >= tb - t ? tb : t + h;
     h = end - t;
 
-    // Rotation: Euler's equations by RK4, attitude from the rotation vector
-    // integrated over the piece (Simpson) and over its first half.
+    // Rotation: RK4 on attitude and Euler's equations together; the
+    // attitude at mid-piece (for the thrust direction) by Hermite
+    // interpolation.
     auto spin = [&](const Vec3& om) { return inverse * (torque - Cross(om, inertia * om)); };
-    const Vec3 k1 = spin(w), k2 = spin(w + k1 * (h / 2)), k3 = spin(w + k2 * (h / 2));
-    const Vec3 k4 = spin(w + k3 * h);
-    const Vec3 w1 = w + (k1 + 2 * k2 + 2 * k3 + k4) * (h / 6);
-    const Vec3 wm = (w + w1) * 0.5 + (k1 - spin(w1)) * (h / 8);
-    const Mat3 rotMid = Orthonormalised(rot * ExpRotation((w * 5 + wm * 8 - w1) * (h / 24)));
-    const Mat3 rot1 = Orthonormalised(rot * ExpRotation((w + wm * 4 + w1) * (h / 6)));
+    auto turn = [](const Mat3& rr, const Vec3& om) { return rr * Skew(om); };
+    const Vec3 kw1 = spin(w);
+    const Mat3 kr1 = turn(rot, w);
+    const Vec3 w2 = w + kw1 * (h / 2);
+    const Mat3 q2 = Sum(rot, kr1, h / 2);
+    const Vec3 kw2 = spin(w2);
+    const Mat3 kr2 = turn(q2, w2);
+    const Vec3 w3 = w + kw2 * (h / 2);
+    const Mat3 q3 = Sum(rot, kr2, h / 2);
+    const Vec3 kw3 = spin(w3);
+    const Mat3 kr3 = turn(q3, w3);
+    const Vec3 w4 = w + kw3 * h;
+    const Mat3 q4 = Sum(rot, kr3, h);
+    const Vec3 kw4 = spin(w4);
+    const Mat3 kr4 = turn(q4, w4);
+    const Vec3 w1 = w + (kw1 + 2 * kw2 + 2 * kw3 + kw4) * (h / 6);
+    Mat3 rot1 = rot;
+    for (const auto& [k, f] : {std::pair{&kr1, 1.0}, {&kr2, 2.0}, {&kr3, 2.0}, {&kr4, 1.0}})
+      rot1 = Sum(rot1, *k, f * h / 6);
+    rot1 = Orthonormalised(rot1);
+    const Mat3 rotMid = Orthonormalised(
+        Sum(Sum(Scaled(Sum(rot, rot1, 1.0), 0.5), kr1, h / 8), turn(rot1, w1), -h / 8));
 
     // Translation: RK4 with the thrust turning with the attitude.
     const double m0 = mass, mMid = mass - flow * h / 2, m1 = mass - flow * h;

@@ -1,5 +1,5 @@
-// Rotation helpers of the world: orthonormalising, the exponential map, and
-// the frame spanned by a port's direction and "up".
+// Rotation helpers of the world: orthonormalising, the frame spanned by a
+// port's direction and "up", inverting inertia tensors.
 #pragma once
 
 #include "host/world/Vec3.h"
@@ -8,10 +8,6 @@ namespace simhost {
 
 // Nearest proper rotation by Gram-Schmidt on the columns (x, then y).
 Mat3 Orthonormalised(const Mat3& m);
-
-// Rotation by the vector theta (axis theta/|theta|, angle |theta|), in the
-// sense of the cross product: Exp(theta) * v = v + theta x v + ...
-Mat3 ExpRotation(const Vec3& theta);
 
 // Columns (dir, up, dir x up) of a unit direction and a unit up.
 Mat3 PortFrame(const Vec3& dir, const Vec3& up);
