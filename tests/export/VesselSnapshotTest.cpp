@@ -1,0 +1,256 @@
+// The vessel snapshot on worlds built through the host's test API: mass
+// accounting over docks and attachments, main engines, the exchanged frame,
+// the date, the reference body's index and the printed answer.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/BurnwiseCore.h"
+#include "export/VesselSnapshot.h"
+#include "host/shell/TestWorld.h"
+#include "link/LinkServer.h"
+
+namespace {
+
+using simhost::BodySpec;
+using simhost::PortSpec;
+using simhost::TestWorld;
+using simhost::ThrusterSpec;
+using simhost::VesselSpec;
+
+// A vessel with whole-kilogram masses (sums exact in any order), two docks
+// and one point for a child, one to hang on a parent.
+VesselSpec MakeVessel(const std::string& name, double emptyMass, double propellant) {
+  VesselSpec spec;
+  spec.name = name;
+  spec.emptyMass = emptyMass;
+  spec.propellant = propellant;
+  spec.maxPropellant = 10000;
+  spec.docks =
+      std::vector<PortSpec>{{{0, 0, 5}, {0, 0, 1}, {0, 1, 0}}, {{0, 0, -5}, {0, 0, -1}, {0, 1, 0}}};
+  spec.childAttachments = std::vector<PortSpec>{{{0, 2, 0}, {0, 1, 0}, {0, 0, 1}}};
+  spec.parentAttachments = std::vector<PortSpec>{{{0, -2, 0}, {0, -1, 0}, {0, 0, 1}}};
+  spec.refBody = "Earth";
+  spec.relPos = {7.0e6, 0, 0};
+  spec.relVel = {0, 0, 7.5e3};
+  return spec;
+}
+
+void AddEarth(TestWorld& world) {
+  BodySpec earth;
+  earth.name = "Earth";
+  earth.mass = 5.972e24;
+  earth.radius = 6.371e6;
+  world.AddBody(earth);
+}
+
+class VesselSnapshotTest : public ::testing::Test {
+ protected:
+  VesselSnapshotTest() {
+    AddEarth(world);
+    p = world.AddVessel(MakeVessel("P", 1000, 500));
+    q = world.AddVessel(MakeVessel("Q", 2000, 300));
+    r = world.AddVessel(MakeVessel("R", 4000, 100));
+  }
+
+  VesselData Snapshot(OBJHANDLE focus, double mjd = 55000.5) {
+    world.SetFocus(focus);
+    VesselData data{};
+    EXPECT_TRUE(TakeVesselSnapshot(core, mjd, data));
+    return data;
+  }
+
+  TestWorld world;
+  BurnwiseCore core{nullptr};
+  OBJHANDLE p, q, r;
+};
+
+struct MassCase {
+  const char* label;
+  std::function<void(TestWorld&, OBJHANDLE p, OBJHANDLE q, OBJHANDLE r)> join;
+  int focus;  // 0 P, 1 Q, 2 R
+  double emptyMass;
+};
+
+// Masses: P 1000 + 500, Q 2000 + 300, R 4000 + 100 (empty + propellant).
+const MassCase kMassCases[] = {
+    {"single vessel", [](TestWorld&, OBJHANDLE, OBJHANDLE, OBJHANDLE) {}, 0, 1000},
+    {"P docked to Q docked to R, from P",
+     [](TestWorld& w, OBJHANDLE p, OBJHANDLE q, OBJHANDLE r) {
+       w.Dock(p, 0, q, 1);
+       w.Dock(q, 0, r, 1);
+     },
+     0, 1000 + 2300 + 4100},
+    {"P docked to Q docked to R, from the middle",
+     [](TestWorld& w, OBJHANDLE p, OBJHANDLE q, OBJHANDLE r) {
+       w.Dock(p, 0, q, 1);
+       w.Dock(q, 0, r, 1);
+     },
+     1, 2000 + 1500 + 4100},
+    {"child carrying a child, propellant included",
+     [](TestWorld& w, OBJHANDLE p, OBJHANDLE q, OBJHANDLE r) {
+       w.Attach(p, 0, q, 0);
+       w.Attach(q, 0, r, 0);
+     },
+     0, 1000 + 2300 + 4100},
+    {"docked and carrying",
+     [](TestWorld& w, OBJHANDLE p, OBJHANDLE q, OBJHANDLE r) {
+       w.Dock(p, 0, q, 1);
+       w.Attach(p, 0, r, 0);
+     },
+     0, 1000 + 2300 + 4100},
+    {"the child's view does not include its parent",
+     [](TestWorld& w, OBJHANDLE p, OBJHANDLE q, OBJHANDLE) { w.Attach(p, 0, q, 0); }, 1, 2000},
+};
+
+TEST(VesselSnapshotMass, MassAccountingOverDocksAndAttachments) {
+  for (const MassCase& c : kMassCases) {
+    SCOPED_TRACE(c.label);
+    TestWorld w;
+    AddEarth(w);
+    BurnwiseCore core(nullptr);
+    const OBJHANDLE vs[3] = {w.AddVessel(MakeVessel("P", 1000, 500)),
+                             w.AddVessel(MakeVessel("Q", 2000, 300)),
+                             w.AddVessel(MakeVessel("R", 4000, 100))};
+    c.join(w, vs[0], vs[1], vs[2]);
+    // A join the host refused would make the case trivial.
+    for (const std::string& line : w.LogLines()) EXPECT_EQ(std::string::npos, line.find("refused"));
+    w.SetFocus(vs[c.focus]);
+    VesselData data{};
+    ASSERT_TRUE(TakeVesselSnapshot(core, 55000.5, data));
+    EXPECT_EQ(c.emptyMass, data.emptyMass);
+    const double ownPropellant[3] = {500, 300, 100};
+    EXPECT_EQ(ownPropellant[c.focus], data.fuelMass);
+  }
+}
+
+TEST_F(VesselSnapshotTest, MainEngineIspIsTheFirstThrustersAndThrustTheSum) {
+  VesselSpec twin = MakeVessel("Twin", 1000, 500);
+  twin.thrusters = std::vector<ThrusterSpec>{
+      {{1, 0, -4}, {0, 0, 1}, 1.0e5, 3000, {THGROUP_MAIN}},
+      {{-1, 0, -4}, {0, 0, 1}, 2.5e5, 4500, {THGROUP_MAIN}},
+      {{0, 1, 4}, {0, -1, 0}, 9.0e5, 9000, {THGROUP_ATT_PITCHUP}},
+  };
+  VesselSpec none = MakeVessel("NoMain", 1000, 500);
+  none.thrusters = std::vector<ThrusterSpec>{{{0, 1, 4}, {0, -1, 0}, 500, 9000, {3}}};
+  const OBJHANDLE twinHandle = world.AddVessel(twin);
+  const OBJHANDLE noneHandle = world.AddVessel(none);
+
+  const VesselData t = Snapshot(twinHandle);
+  EXPECT_EQ(3000, t.mainEngineISP);
+  EXPECT_EQ(3.5e5, t.mainEngineThrust);
+
+  const VesselData n = Snapshot(noneHandle);
+  EXPECT_EQ(0, n.mainEngineISP);
+  EXPECT_EQ(0, n.mainEngineThrust);
+}
+
+TEST_F(VesselSnapshotTest, StateIsInTheExchangedFrame) {
+  world.SetVesselState(p, {1, 2, 3}, {4, 5, 6}, "Earth");
+  const VesselData data = Snapshot(p);
+  EXPECT_EQ(1, data.initialPosition.x);
+  EXPECT_EQ(3, data.initialPosition.y);
+  EXPECT_EQ(2, data.initialPosition.z);
+  EXPECT_EQ(4, data.initialVelocity.x);
+  EXPECT_EQ(6, data.initialVelocity.y);
+  EXPECT_EQ(5, data.initialVelocity.z);
+  EXPECT_EQ(0, data.celBodyId);
+}
+
+TEST_F(VesselSnapshotTest, EpochIsOneMultiplicationOfTheDate) {
+  EXPECT_EQ(4752043200.0, Snapshot(p, 55000.5).epoch);
+  // Differs in the last bit from three multiplications by 24, 60 and 60.
+  EXPECT_EQ(4825218274.871377, Snapshot(p, 55847.43373693723).epoch);
+}
+
+TEST(VesselSnapshotReference, CelBodyIdIsTheIndexOfTheGravityReference) {
+  TestWorld world;
+  const char* names[] = {"Sun", "Earth", "Moon"};
+  const double masses[] = {1.989e30, 5.972e24, 7.342e22};
+  const VECTOR3 positions[] = {{0, 0, 0}, {1.496e11, 0, 0}, {1.496e11 + 3.844e8, 0, 0}};
+  for (int i = 0; i < 3; ++i) {
+    BodySpec b;
+    b.name = names[i];
+    b.mass = masses[i];
+    b.radius = 1e6;
+    b.pos = positions[i];
+    world.AddBody(b);
+  }
+  VesselSpec v = MakeVessel("Lander", 1000, 500);
+  v.refBody = "Moon";
+  v.relPos = {0, 0, 2.0e6};
+  v.relVel = {1.6e3, 0, 0};
+  world.SetFocus(world.AddVessel(v));
+  BurnwiseCore core(nullptr);
+  VesselData data{};
+  ASSERT_TRUE(TakeVesselSnapshot(core, 55000.5, data));
+  EXPECT_EQ(2, data.celBodyId);
+  EXPECT_EQ(2.0e6, data.initialPosition.y);
+}
+
+TEST_F(VesselSnapshotTest, SnapshotBindsTheFocusVesselEachTime) {
+  Snapshot(p);
+  EXPECT_EQ(world.Interface(p), core.vessel);
+  EXPECT_EQ(p, core.vesselHandle);
+  Snapshot(q);
+  EXPECT_EQ(world.Interface(q), core.vessel);
+  EXPECT_EQ(q, core.vesselHandle);
+}
+
+std::string AnswerText(const LinkServer& link) {
+  return std::string(link.answer.data(), static_cast<std::size_t>(link.answerLength));
+}
+
+TEST_F(VesselSnapshotTest, AnswerIsThePrintedVesselData) {
+  world.SetVesselState(p, {1, 2, 3}, {-4, 0.5, 6}, "Earth");
+  world.SetFocus(p);
+  LinkServer link;
+  link.requestKind = RequestKind::Vessel;
+  link.state = RequestPending;
+  AnswerVessel(core, link, 55000.5);
+  EXPECT_EQ(AnswerReady, link.state.load());
+  EXPECT_EQ(
+      "02<VesselData>\n"
+      "\t<name>P</name>\n"
+      "\t<emptyMass>1.0000000000000000e+003</emptyMass>\n"
+      "\t<fuelMass>5.0000000000000000e+002</fuelMass>\n"
+      "\t<mainEngineISP>0.0000000000000000e+000</mainEngineISP>\n"
+      "\t<mainEngineThrust>0.0000000000000000e+000</mainEngineThrust>\n"
+      "\t<initialPosition>\n"
+      "\t\t<x>1.0000000000000000e+000</x>\n"
+      "\t\t<y>3.0000000000000000e+000</y>\n"
+      "\t\t<z>2.0000000000000000e+000</z>\n"
+      "\t</initialPosition>\n"
+      "\t<initialVelocity>\n"
+      "\t\t<x>-4.0000000000000000e+000</x>\n"
+      "\t\t<y>6.0000000000000000e+000</y>\n"
+      "\t\t<z>5.0000000000000000e-001</z>\n"
+      "\t</initialVelocity>\n"
+      "\t<epoch>4.7520432000000000e+009</epoch>\n"
+      "\t<celBodyId>0</celBodyId>\n"
+      "</VesselData>\n"
+      "\n\x03",
+      AnswerText(link));
+  EXPECT_EQ(world.Interface(p), core.vessel);
+}
+
+TEST(VesselSnapshotNoFocus, WithoutAFocusVesselTheAnswerIsEmptyAndTheBindingKept) {
+  TestWorld world;
+  AddEarth(world);
+  BurnwiseCore core(nullptr);
+  LinkServer link;
+  link.requestKind = RequestKind::Vessel;
+  link.state = RequestPending;
+  AnswerVessel(core, link, 55000.5);
+  EXPECT_EQ(AnswerReady, link.state.load());
+  EXPECT_EQ("02\n\x03", AnswerText(link));
+  EXPECT_EQ(nullptr, core.vessel);
+  bool logged = false;
+  for (const std::string& line : world.LogLines()) {
+    logged = logged || line.find("no focus vessel") != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
+}
+
+}  // namespace
