@@ -172,6 +172,8 @@ struct GravityRefCase {
   const char* expected;
 };
 
+void PrintTo(const GravityRefCase& c, std::ostream* os) { *os << "near " << c.body; }
+
 class GravityReference : public DefaultSystem,
                          public ::testing::WithParamInterface<GravityRefCase> {};
 

@@ -1,7 +1,7 @@
 // Small worlds and helpers shared by the world's tests.
 #pragma once
 
-#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,10 +12,7 @@ namespace simhost::test {
 inline constexpr double kEarthMass = 5.9722e24;  // [kg]
 inline constexpr double kEarthRadius = 6.371e6;  // [m]
 
-inline std::string ConfigDir() {
-  const char* src = std::getenv("BURNWISE_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/host/data/Config";
-}
+inline std::string ConfigDir() { return WORLD_CONFIG_DIR; }
 
 // Collects what loaders report.
 struct Problems {
@@ -49,4 +46,12 @@ inline double SpecificEnergy(const World& w, const Vessel& v, const Body& body) 
   return Dot(u, u) / 2 - body.Mu() / Norm(r);
 }
 
+namespace {
+
+// Table cases show as their name in test listings rather than as bytes.
+template <class Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace
 }  // namespace simhost::test
