@@ -1,0 +1,113 @@
+// Time on the simulation thread for one "01" request: the body snapshot and
+// the printing of its tree, for the default system and for synthetic
+// systems of 60 and 1000 bodies. Baselines in the same run: the snapshot
+// alone, and printing an already built document of the same tree.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/BodyTree.h"
+#include "host/shell/TestWorld.h"
+
+namespace {
+
+using simhost::BodySpec;
+using simhost::TestWorld;
+
+// A star, then planets on widening orbits, each followed by up to four
+// moons well inside its sphere of influence, until count bodies exist.
+std::unique_ptr<TestWorld> SyntheticSystem(int count) {
+  auto world = std::make_unique<TestWorld>();
+  BodySpec star;
+  star.name = "Star";
+  star.mass = 2e30;
+  star.radius = 7e8;
+  world->AddBody(star);
+  int made = 1;
+  for (int planet = 0; made < count; ++planet) {
+    BodySpec p;
+    p.name = "Planet" + std::to_string(planet);
+    p.mass = 6e24;
+    p.radius = 6e6;
+    p.parent = star.name;
+    p.orbit.a = 5e10 * std::pow(1.1, planet);
+    p.orbit.e = 0.01;
+    p.orbit.i = 0.02;
+    p.orbit.meanAnomaly = 0.7 * planet;
+    world->AddBody(p);
+    ++made;
+    for (int moon = 0; moon < 4 && made < count; ++moon, ++made) {
+      BodySpec m;
+      m.name = p.name + "Moon" + std::to_string(moon);
+      m.mass = 7e22;
+      m.radius = 1.7e6;
+      m.parent = p.name;
+      m.orbit.a = p.orbit.a * 1e-4 * std::pow(2.0, moon);
+      m.orbit.e = 0.02;
+      m.orbit.i = 0.1;
+      m.orbit.meanAnomaly = 1.3 * moon;
+      world->AddBody(m);
+    }
+  }
+  return world;
+}
+
+// Without the test API's call records, as in the simhost executable.
+std::unique_ptr<TestWorld> WorldFor(int count) {
+  auto world = count == 0 ? std::make_unique<TestWorld>(std::string(BURNWISE_DEFAULT_SYSTEM))
+                          : SyntheticSystem(count);
+  world->SetRecording(false);
+  return world;
+}
+
+constexpr double kMjd = 55000.5;
+
+// The measured request: snapshot, document, print into the answer buffer.
+void BM_SnapshotAndPrint(benchmark::State& state) {
+  const auto world = WorldFor(static_cast<int>(state.range(0)));
+  std::vector<char> answer(32768);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto root = SnapshotBodies(kMjd);
+    XmlDocument doc;
+    doc.append_node(CelBodyDataElement(*root, doc));
+    bytes = PrintDocument(doc, answer, 2);
+    benchmark::DoNotOptimize(answer.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// Baseline: the snapshot alone.
+void BM_SnapshotOnly(benchmark::State& state) {
+  const auto world = WorldFor(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto root = SnapshotBodies(kMjd);
+    benchmark::DoNotOptimize(root.get());
+  }
+}
+
+// Baseline: printing a document of the same tree that was built beforehand.
+void BM_PrintOnly(benchmark::State& state) {
+  const auto world = WorldFor(static_cast<int>(state.range(0)));
+  const auto root = SnapshotBodies(kMjd);
+  XmlDocument doc;
+  doc.append_node(CelBodyDataElement(*root, doc));
+  std::vector<char> answer(32768);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PrintDocument(doc, answer, 2));
+  }
+}
+
+// 0 stands for the default system.
+void Sizes(benchmark::internal::Benchmark* b) { b->Arg(0)->Arg(60)->Arg(1000); }
+
+BENCHMARK(BM_SnapshotAndPrint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnapshotOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrintOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
