@@ -178,20 +178,18 @@ class Parser {
     ScenarioVessel& v = vessel_;
     double n[9];
     bool ok = true;
-    if (key == "CLASS" && !value.empty()) {
-      v.className = value;
-    } else if (key == "REF" && !value.empty()) {
-      v.ref = value;
-    } else if (key == "RPOS" && (ok = Numbers(value, 3, n))) {
-      v.rpos = {n[0], n[1], n[2]};
-    } else if (key == "RVEL" && (ok = Numbers(value, 3, n))) {
-      v.rvel = {n[0], n[1], n[2]};
-    } else if (key == "AVEL" && (ok = Numbers(value, 3, n))) {
-      v.angularVel = {n[0], n[1], n[2]};
-    } else if (key == "ROT" && (ok = Numbers(value, 9, n))) {
-      v.rotation = {n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]};
-    } else if (key == "PROPELLANT" && (ok = Numbers(value, 1, n) && n[0] >= 0)) {
-      v.propellant = n[0];
+    if (key == "CLASS" || key == "REF") {
+      ok = !value.empty();
+      if (ok) (key == "CLASS" ? v.className : v.ref) = value;
+    } else if (key == "RPOS" || key == "RVEL" || key == "AVEL") {
+      ok = Numbers(value, 3, n);
+      if (ok) (key == "RPOS" ? v.rpos : key == "RVEL" ? v.rvel : v.angularVel) = {n[0], n[1], n[2]};
+    } else if (key == "ROT") {
+      ok = Numbers(value, 9, n);
+      if (ok) v.rotation = {n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]};
+    } else if (key == "PROPELLANT") {
+      ok = Numbers(value, 1, n) && n[0] >= 0;
+      if (ok) v.propellant = n[0];
     } else if (key == "THLEVEL") {
       auto [g, level] = SplitKey(value);
       int group = 0;

@@ -12,8 +12,9 @@
 //   --root before the given arguments; the copy is removed afterwards unless
 //   BURNWISE_KEEP_ROOT is set in the environment. Options::prepare can edit
 //   the copy (add a scenario, remove a module) before simhost starts.
-// - The executable is BURNWISE_BIN_DIR/simhost. The given environment entries
-//   are added to (or replace those of) the test's own environment.
+// - The executable is BURNWISE_BIN_DIR/simhost (without that variable: the
+//   bin folder beside the simulator root, as the build lays them out). The given environment
+//   entries are added to (or replace those of) the test's own environment.
 // - stdout and stderr are read line by line on background threads; every
 //   wait is a bounded poll and returns std::nullopt at its time-out.
 // - FreeTcpPort() gives a loopback port that was free a moment ago (for
@@ -128,6 +129,12 @@ inline bool PollUntil(const std::function<bool()>& pred,
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(5ms);
   }
+}
+
+// The folder of the build's executables.
+inline std::filesystem::path BinDir() {
+  if (const char* v = std::getenv("BURNWISE_BIN_DIR"); v != nullptr && *v != '\0') return v;
+  return std::filesystem::path(RequiredEnv("BURNWISE_SIM_ROOT")).parent_path() / "bin";
 }
 
 // One running simhost executable with its own simulator root.
@@ -315,7 +322,7 @@ class SimProcess {
   }
 
   void Start(const Options& options) {
-    const std::string exe = RequiredEnv("BURNWISE_BIN_DIR") + "/simhost";
+    const std::string exe = (BinDir() / "simhost").string();
     std::vector<std::string> argv{exe};
     if (options.passRoot) {
       argv.push_back("--root");
