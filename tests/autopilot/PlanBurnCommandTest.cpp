@@ -1,0 +1,117 @@
+// "burnwise-client plan burn" against simhost running the module: the
+// window it uploads gives the asked delta-v by the rocket equation with the
+// masses and engines the vessel reported, and what it cannot fly is refused
+// without touching the stored plan.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "tests/support/SimProcess.h"
+
+namespace {
+
+using burnwise::test::BinDir;
+using burnwise::test::FreeTcpPort;
+using burnwise::test::SimProcess;
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  return s;
+}
+
+struct ClientRun {
+  int exitCode = -1;
+  std::string output;
+  std::map<std::string, std::string> fields;  // its "key: value" lines
+};
+
+class PlanBurnCommandTest : public ::testing::Test {
+ protected:
+  PlanBurnCommandTest()
+      : port_(FreeTcpPort()),
+        sim_({"--modules", "Burnwise"},
+             {{"BURNWISE_LISTEN", "127.0.0.1:" + std::to_string(port_)}}) {}
+
+  ClientRun Client(const std::string& args) {
+    const std::string cmd = (BinDir() / "burnwise-client").string() + " --port " +
+                            std::to_string(port_) + " --timeout 20 " + args + " 2>&1";
+    ClientRun run;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return run;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) run.output.append(buf, n);
+    const int status = ::pclose(p);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+      const auto colon = line.find(": ");
+      if (colon != std::string::npos) run.fields[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return run;
+  }
+
+  static double Num(const ClientRun& run, const std::string& key) {
+    const auto it = run.fields.find(key);
+    return it == run.fields.end() ? NAN : std::stod(it->second);
+  }
+
+  // Delta-v of burning the window with the reported numbers.
+  static double WindowDeltaV(const ClientRun& run, double seconds) {
+    const double m0 = Num(run, "emptyMass") + Num(run, "fuelMass");
+    const double isp = Num(run, "mainEngineISP");
+    return isp * std::log(m0 / (m0 - Num(run, "mainEngineThrust") / isp * seconds));
+  }
+
+  int port_;
+  SimProcess sim_;
+};
+
+TEST_F(PlanBurnCommandTest, UploadsAWindowThatGivesTheDeltaV) {
+  const double nowMjd = std::stod(sim_.Status()["mjd"]);
+  const ClientRun run = Client("plan burn --dir prograde --dv 100 --in 600");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const double start = Num(run, "mjdStart"), end = Num(run, "mjdEnd");
+  EXPECT_NEAR((start - nowMjd) * 86400.0, 600.0, 5.0);  // the client ran in real time
+  EXPECT_NEAR(WindowDeltaV(run, (end - start) * 86400.0), 100.0, 1e-3);
+  EXPECT_EQ(run.fields.at("refBody"), "Earth");
+  // The read-back is the module's own plan: the one maneuver, as stored.
+  EXPECT_NE(run.output.find("<refBodyName>Earth</refBodyName>"), std::string::npos) << run.output;
+  EXPECT_EQ(Trimmed(Client("plan get").output),
+            Trimmed(run.output.substr(run.output.find("<ArrayOfManeuverData"))));
+}
+
+TEST_F(PlanBurnCommandTest, CentredPutsHalfTheDeltaVBeforeTheTime) {
+  const ClientRun run = Client("plan burn --dir 1,1,0 --dv 300 --at 55000.01 --centred");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const double before = (55000.01 - Num(run, "mjdStart")) * 86400.0;
+  EXPECT_NEAR(WindowDeltaV(run, before), 150.0, 1e-2);
+  EXPECT_NE(run.output.find("<x>7.0710678118654"), std::string::npos) << run.output;
+}
+
+TEST_F(PlanBurnCommandTest, RefusesWithOneLineAndKeepsThePlan) {
+  ASSERT_EQ(Client("plan burn --dir prograde --dv 50 --in 600").exitCode, 0);
+  const std::string stored = Client("plan get").output;
+
+  const ClientRun tooMuch = Client("plan burn --dir prograde --dv 100000 --in 600");
+  EXPECT_EQ(tooMuch.exitCode, 1);
+  EXPECT_NE(tooMuch.output.find("refused"), std::string::npos) << tooMuch.output;
+  EXPECT_EQ(std::count(tooMuch.output.begin(), tooMuch.output.end(), '\n'), 1) << tooMuch.output;
+
+  // The docked cargo pod has no engines of its own.
+  ASSERT_TRUE(sim_.Send("focus Cargo"));
+  const ClientRun noEngine = Client("plan burn --dir prograde --dv 10 --in 600");
+  EXPECT_EQ(noEngine.exitCode, 1);
+  EXPECT_NE(noEngine.output.find("no main-engine thrust"), std::string::npos) << noEngine.output;
+
+  EXPECT_EQ(Client("plan burn --dir sideways --dv 10 --in 600").exitCode, 2);
+  EXPECT_EQ(Client("plan get").output, stored);
+}
+
+}  // namespace
