@@ -37,6 +37,11 @@ int BodyFrameCache::Evictable() const {
   return s;
 }
 
+void BodyFrameCache::Reset(double mjd0) {
+  mjd0_ = mjd0;
+  for (bool& v : valid_) v = false;
+}
+
 void BodyFrameCache::Seed(const BodyFrame& frame) {
   const int s = Evictable();
   frames_[s] = frame;

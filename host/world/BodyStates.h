@@ -30,6 +30,9 @@ class BodyFrameCache {
       : bodies_(bodies), mjd0_(mjd0) {}
   const BodyFrame& At(double simTime);
   void Seed(const BodyFrame& frame);
+  // Forgets every frame (the clock's origin moved or bodies changed) but
+  // keeps the memory for the next step.
+  void Reset(double mjd0);
 
  private:
   static constexpr int kSlots = 4;

@@ -54,10 +54,11 @@ void Physics::Step(World& world, double dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   for (Vessel* lead : world.leaders_) Rebase(world, *lead);
   const int n = SubstepCount(world, dt);
-  std::vector<double> gm;
-  gm.reserve(world.bodies_.size());
+  std::vector<double>& gm = world.gm_;
+  gm.clear();
   for (const auto& b : world.bodies_) gm.push_back(b->Mu());
-  BodyFrameCache frames(world.bodies_, world.mjd0_);
+  BodyFrameCache& frames = world.frames_;
+  frames.Reset(world.mjd0_);
   frames.Seed(world.frame_);
   const double t0 = world.simTime_;
   auto at = [&](int k) { return k == n ? t0 + dt : t0 + dt * k / n; };
@@ -132,16 +133,15 @@ void Physics::AdvanceGroup(const std::vector<double>& gm, BodyFrameCache& frames
     Vec3 force, torque;  // leader frame, about the centre of mass
     double flow = 0;
     double h = tb - t;
-    std::vector<double> flows(members.size(), 0.0);
-    for (size_t i = 0; i < members.size(); ++i) {
-      const Vessel* m = members[i];
+    for (const Vessel* m : members) {
       Vec3 f, tq;
-      m->OwnThrust(f, tq, flows[i]);
+      double own = 0;
+      m->OwnThrust(f, tq, own);
       const Vec3 fq = m->relRot_ * f;
       force += fq;
       torque += m->relRot_ * tq + Cross(m->offset_ - com, fq);
-      flow += flows[i];
-      if (flows[i] > 0) h = std::min(h, m->propellant_ / flows[i]);
+      flow += own;
+      if (own > 0) h = std::min(h, m->propellant_ / own);
     }
     const double end = h >= tb - t ? tb : t + h;
     h = end - t;
@@ -191,11 +191,13 @@ void Physics::AdvanceGroup(const std::vector<double>& gm, BodyFrameCache& frames
     w = w1;
 
     mass = 0;
-    for (size_t i = 0; i < members.size(); ++i) {
-      Vessel* m = members[i];
-      if (flows[i] > 0) {
-        const bool dry = m->propellant_ <= flows[i] * h * (1 + 1e-12);
-        m->propellant_ = dry ? 0.0 : m->propellant_ - flows[i] * h;
+    for (Vessel* m : members) {
+      Vec3 f, tq;
+      double own = 0;
+      m->OwnThrust(f, tq, own);  // as at the start of the piece: nothing changed yet
+      if (own > 0) {
+        const bool dry = m->propellant_ <= own * h * (1 + 1e-12);
+        m->propellant_ = dry ? 0.0 : m->propellant_ - own * h;
       }
       mass += m->Mass();
     }

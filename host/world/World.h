@@ -127,6 +127,9 @@ class World {
   double mjd0_ = 51544.5;
   double simTime_ = 0;
   BodyFrame frame_;  // bodies at simTime_
+  // Scratch of Physics::Step, kept so that steps do not allocate.
+  BodyFrameCache frames_{bodies_, mjd0_};
+  std::vector<double> gm_;
 };
 
 }  // namespace simhost
