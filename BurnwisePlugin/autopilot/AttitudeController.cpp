@@ -67,10 +67,10 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   // Rates are differences over the step; a step of no length has none.
   if (!(dt > 0.0) || !std::isfinite(dt)) return;
 
-  VECTOR3 v{}, r{};
+  VECTOR3 v{}, r{};  // m/s and m, global frame, relative to the body
   vessel->GetRelativeVel(maneuver.refBody, v);
   vessel->GetRelativePos(maneuver.refBody, r);
-  MATRIX3 R{};
+  MATRIX3 R{};  // vessel frame to global frame
   vessel->GetRotationMatrix(R);
   const StepAngles now = MeasureAngles(maneuver, v, r, R);
 
@@ -84,11 +84,11 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
     errorAngle[axis] = *now.angle[axis];
   }
 
-  VECTOR3 w{};
-  vessel->GetAngularVel(w);
-  const VECTOR3 alpha{(w.x - lastAngularVel.x) / dt, (w.y - lastAngularVel.y) / dt,
-                      (w.z - lastAngularVel.z) / dt};
-  lastAngularVel = w;
+  VECTOR3 omega{};  // rad/s, vessel frame
+  vessel->GetAngularVel(omega);
+  const VECTOR3 alpha{(omega.x - lastAngularVel.x) / dt, (omega.y - lastAngularVel.y) / dt,
+                      (omega.z - lastAngularVel.z) / dt};  // rad/s^2
+  lastAngularVel = omega;
   lastStepLength = dt;
 
   if (!autoAttitude) return;
