@@ -1,0 +1,220 @@
+// The link against the simhost executable with module Burnwise, over
+// loopback, and burnwise-client against it.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tests/support/LinkClient.h"
+#include "tests/support/SimProcess.h"
+
+namespace burnwise::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::map<std::string, std::string> ListenOn(int port) {
+  return {{"BURNWISE_LISTEN", "127.0.0.1:" + std::to_string(port)}};
+}
+
+// simhost stepping in real time with the module and its own link port.
+class LinkE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port_ = FreeTcpPort();
+    ASSERT_NE(port_, 0);
+    sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--modules", "Burnwise"},
+                                        ListenOn(port_));
+  }
+  void TearDown() override { EXPECT_EQ(sim_->Stop(), 0); }
+
+  int port_ = 0;
+  std::unique_ptr<SimProcess> sim_;
+};
+
+std::string Maneuver(const std::string& body, const std::string& start) {
+  return "<ManeuverData><mjdStart>" + start + "</mjdStart><mjdEnd>60000.5</mjdEnd><refBodyName>" +
+         body +
+         "</refBodyName><thrustDir><x>0</x><y>1</y><z>0</z></thrustDir><deltaV>5</deltaV>"
+         "</ManeuverData>";
+}
+
+TEST_F(LinkE2E, GreetsAndFramesMessagesHoweverTheyArrive) {
+  LinkClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", port_, 20s)) << client.LastError();
+  EXPECT_EQ(client.ReadExact(16, 10s), std::string(kGreeting));
+
+  // In pieces, two in one receive, and one followed by part of the next.
+  ASSERT_TRUE(client.SendBytes("05<ArrayOfString><string>x</str"));
+  ASSERT_TRUE(
+      client.SendBytes("ing></ArrayOfString>\x03"
+                       "0"));
+  ASSERT_TRUE(
+      client.SendBytes("6\x03"
+                       "04\x03"
+                       "0"));
+  EXPECT_EQ(client.ReadMessage(10s),
+            "06<ArrayOfString>\n\t<string>x</string>\n</ArrayOfString>\n\n");
+  EXPECT_EQ(client.ReadMessage(10s), "04<ArrayOfManeuverData/>\n\n");
+  ASSERT_TRUE(client.SendBytes("1\x03"));
+  const auto bodies = client.ReadMessage(10s);
+  ASSERT_TRUE(bodies) << client.LastError();
+  EXPECT_EQ(bodies->rfind("01<CelBodyData>\n\t<id>0</id>\n", 0), 0u) << bodies->substr(0, 80);
+  EXPECT_EQ(sim_->WaitForLog("^05<ArrayOfString><string>x</string></ArrayOfString>$").has_value(),
+            true);
+}
+
+TEST_F(LinkE2E, CodesWithoutAnAnswerAreLoggedAndSkipped) {
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port_, 20s)) << client.LastError();
+  EXPECT_EQ(client.Request("1").value_or("").substr(0, 2), "01");
+  for (const char* code : {"07", "00", "xx"}) ASSERT_TRUE(client.Send(code));
+  EXPECT_EQ(client.Request("06"), "06<ArrayOfString/>\n\n");
+  for (const char* code : {"^07$", "^00$", "^xx$"}) EXPECT_TRUE(sim_->WaitForLog(code)) << code;
+}
+
+TEST_F(LinkE2E, APlanAndTargetsComeBackAsUploaded) {
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port_, 20s)) << client.LastError();
+  ASSERT_TRUE(client.Send(
+      "03<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ArrayOfManeuverData "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">" +
+      Maneuver("Earth", " 55000.5\n") + Maneuver(" Earth", "60000") + "</ArrayOfManeuverData>"));
+  const auto plan = client.Request("04");
+  ASSERT_TRUE(plan) << client.LastError();
+  EXPECT_EQ(plan->rfind("04<ArrayOfManeuverData>\n\t<ManeuverData>\n"
+                        "\t\t<mjdStart>5.5000500000000000e+004</mjdStart>\n"
+                        "\t\t<mjdEnd>6.0000500000000000e+004</mjdEnd>\n"
+                        "\t\t<refBodyName>Earth</refBodyName>\n"
+                        "\t\t<thrustDir>\n\t\t\t<x>0.0000000000000000e+000</x>\n",
+                        0),
+            0u)
+      << *plan;
+  // The blank before the second name matches no body.
+  EXPECT_NE(plan->find("\t\t<mjdStart>6.0000000000000000e+004</mjdStart>\n"
+                       "\t\t<mjdEnd>6.0000500000000000e+004</mjdEnd>\n"
+                       "\t\t<refBodyName/>\n"),
+            std::string::npos)
+      << *plan;
+
+  ASSERT_TRUE(client.Send("05<ArrayOfString><string>A&amp;B &lt;1&gt;</string></ArrayOfString>"));
+  EXPECT_EQ(client.Request("06"),
+            "06<ArrayOfString>\n\t<string>A&amp;B &lt;1&gt;</string>\n</ArrayOfString>\n\n");
+
+  // Bad uploads change nothing, each with its line in the log.
+  ASSERT_TRUE(client.Send("03<ArrayOfManeuverData><ManeuverData>"));
+  ASSERT_TRUE(client.Send("03" + std::string("<ArrayOfManeuverData>") +
+                          Maneuver(std::string(50, 'n'), "1") + "</ArrayOfManeuverData>"));
+  ASSERT_TRUE(client.Send("05<ArrayOfString>"));
+  EXPECT_EQ(client.Request("04"), plan);
+  EXPECT_EQ(client.Request("06"),
+            "06<ArrayOfString>\n\t<string>A&amp;B &lt;1&gt;</string>\n</ArrayOfString>\n\n");
+  EXPECT_TRUE(sim_->WaitForLog("^Burnwise Error: plan upload ignored: unexpected end of data"));
+  EXPECT_TRUE(sim_->WaitForLog("^Burnwise Error: plan upload ignored: maneuver 1: refBodyName"));
+  EXPECT_TRUE(sim_->WaitForLog("^Burnwise Error: target list upload ignored: "));
+}
+
+TEST_F(LinkE2E, OneClientAtATimeAndAFloodedBufferDropsTheClient) {
+  LinkClient first;
+  ASSERT_TRUE(first.Open(port_, 20s)) << first.LastError();
+  LinkClient second;
+  ASSERT_TRUE(second.Connect("127.0.0.1", port_, 10s)) << second.LastError();
+  EXPECT_EQ(second.ReadExact(1, 300ms), std::nullopt);  // queued, not greeted
+
+  ASSERT_TRUE(first.SendBytes(std::string(16000, '0')));
+  EXPECT_TRUE(first.WaitClosed(10s));
+  EXPECT_TRUE(second.ReadGreeting(10s)) << second.LastError();
+  EXPECT_EQ(second.Request("04"), "04<ArrayOfManeuverData/>\n\n");
+}
+
+TEST(LinkE2EStartup, APortTakenByAnotherProgramLeavesTheSimulationRunning) {
+  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(other, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(other, 1), 0);
+  ASSERT_EQ(::getsockname(other, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+
+  SimProcess sim({"--fast", "--modules", "Burnwise"}, ListenOn(ntohs(addr.sin_port)));
+  EXPECT_TRUE(sim.WaitForLog("^Burnwise Error: bind failed with error: 10048$"));
+  ASSERT_TRUE(sim.Send("step 5"));
+  EXPECT_TRUE(sim.WaitForOutput("^step 5: "));
+  EXPECT_EQ(sim.Stop(), 0);
+  ::close(other);
+}
+
+// Runs burnwise-client; its exit code and standard output.
+struct ClientRun {
+  int code;
+  std::string out;
+};
+
+ClientRun RunClient(const std::string& args) {
+  TempDir dir;
+  const auto out = dir.Path() / "out.txt";
+  const std::string command = (BinDir() / "burnwise-client").string() + " " + args + " > " +
+                              out.string() + " 2> " + (dir.Path() / "err.txt").string();
+  const int status = std::system(command.c_str());
+  std::ifstream in(out);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+TEST_F(LinkE2E, TheClientPrintsAnswersAndTellsFailuresByItsExitCode) {
+  const std::string at = "--port " + std::to_string(port_) + " --timeout 20 ";
+  ASSERT_EQ(RunClient(at + "greeting").out, "Burnwise v01.00\n");
+
+  TempDir dir;
+  const auto planFile = dir.Path() / "plan.xml";
+  std::ofstream(planFile) << "<ArrayOfManeuverData>" << Maneuver("Moon", "60000")
+                          << "</ArrayOfManeuverData>";
+  const ClientRun put = RunClient(at + "plan put " + planFile.string());
+  EXPECT_EQ(put.code, 0);
+  EXPECT_NE(put.out.find("\t\t<refBodyName>Moon</refBodyName>\n"), std::string::npos) << put.out;
+  EXPECT_EQ(RunClient(at + "plan get").out, put.out);
+
+  const ClientRun targets = RunClient(at + "targets put 'a&b' ' c '");
+  EXPECT_EQ(targets.code, 0);
+  EXPECT_EQ(targets.out,
+            "<ArrayOfString>\n\t<string>a&amp;b</string>\n\t<string> c </string>\n"
+            "</ArrayOfString>\n\n");
+  EXPECT_EQ(RunClient(at + "raw 06").out, "06" + targets.out);
+  EXPECT_EQ(RunClient(at + "raw 07").out, "");
+
+  const ClientRun tree = RunClient(at + "bodies --tree");
+  EXPECT_EQ(tree.code, 0);
+  EXPECT_NE(tree.out.find("\n  Earth  a="), std::string::npos) << tree.out;
+  EXPECT_NE(tree.out.find("\n    Moon  a="), std::string::npos) << tree.out;
+  const ClientRun vessel = RunClient(at + "vessel");
+  EXPECT_EQ(vessel.code, 0);
+  EXPECT_EQ(vessel.out.rfind("<VesselData>\n", 0), 0u) << vessel.out;
+
+  const struct {
+    std::string args;
+    int code;
+  } failures[] = {
+      {"--port " + std::to_string(FreeTcpPort()) + " --timeout 0.2 vessel", 1},
+      {at + "plan put " + (dir.Path() / "missing.xml").string(), 2},
+      {at + "plan", 2},
+      {at + "frobnicate", 2},
+      {"--port 0 vessel", 2},
+      {"", 2},
+  };
+  for (const auto& f : failures) EXPECT_EQ(RunClient(f.args).code, f.code) << f.args;
+}
+
+}  // namespace
+}  // namespace burnwise::test
