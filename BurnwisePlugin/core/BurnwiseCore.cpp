@@ -1,34 +1,9 @@
 #include "core/BurnwiseCore.h"
 
-#include <cstdio>
-#include <exception>
-
+#include "core/Guarded.h"
 #include "link/LinkServer.h"
 
 BurnwiseCore* coreInstance = nullptr;
-
-namespace {
-
-constexpr char kCallbackFailed[] = "Burnwise Error: %s failed: %s";
-
-// Runs one host callback's work; whatever it throws ends as one log line,
-// because nothing may unwind into the host.
-template <typename Work>
-void Guarded(const char* callback, Work&& work) noexcept {
-  try {
-    work();
-  } catch (const std::exception& e) {
-    char line[255];
-    std::snprintf(line, sizeof line, kCallbackFailed, callback, e.what());
-    oapiWriteLog(line);
-  } catch (...) {
-    char line[255];
-    std::snprintf(line, sizeof line, kCallbackFailed, callback, "unknown exception");
-    oapiWriteLog(line);
-  }
-}
-
-}  // namespace
 
 // The switches and the autopilot memory get their simulation-start values
 // here too, so that a display or a scenario read before the first start

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/BurnwiseCore.h"
+#include "core/Guarded.h"
 
 namespace {
 
@@ -81,6 +82,27 @@ void DrawBullseye(oapi::Sketchpad* skp, const double errorAngle[3]) {
   skp->Line(ix + 5, iy - 5, ix - 6, iy + 6);
 }
 
+// Everything below the title. One redraw is one use of the store: an
+// upload cannot change the plan between the selection and the drawing.
+void DrawContent(oapi::Sketchpad* skp, BurnwiseCore& core, double now, int w, int h) {
+  const auto lock = core.LockStore();
+  if (const ManeuverData* m = core.SelectCurrentManeuver(now)) {
+    DrawManeuver(skp, *m, now);
+    DrawBullseye(skp, core.errorAngle);
+  } else {
+    DrawText(skp, 5, 14, kNoManeuvers);
+  }
+  if (core.autoBurn) {
+    skp->SetTextColor(kYellow);
+    DrawText(skp, 5, h - 19, kAutoburn);
+  }
+  if (core.autoAttitude) {
+    skp->SetTextColor(kYellow);
+    DrawText(skp, w - 100, h - 19, kAutoAttitude);
+    if (!core.bankControl) DrawText(skp, w - 70, h - 33, kNoBank);
+  }
+}
+
 }  // namespace
 
 BurnwiseMFD::BurnwiseMFD(DWORD w, DWORD h, VESSEL* vessel) : MFD2(w, h, vessel) {}
@@ -94,27 +116,7 @@ bool BurnwiseMFD::Update(oapi::Sketchpad* skp) {
   skp->SetFont(GetDefaultFont(0));
   BurnwiseCore* core = coreInstance;
   if (core == nullptr) return true;
-
-  // One redraw is one use of the store: an upload cannot change the plan
-  // between the selection and the drawing.
-  const auto lock = core->LockStore();
-  if (const ManeuverData* m = core->SelectCurrentManeuver(now)) {
-    DrawManeuver(skp, *m, now);
-    DrawBullseye(skp, core->errorAngle);
-  } else {
-    DrawText(skp, 5, 14, kNoManeuvers);
-  }
-
-  const int w = int(W), h = int(H);
-  if (core->autoBurn) {
-    skp->SetTextColor(kYellow);
-    DrawText(skp, 5, h - 19, kAutoburn);
-  }
-  if (core->autoAttitude) {
-    skp->SetTextColor(kYellow);
-    DrawText(skp, w - 100, h - 19, kAutoAttitude);
-    if (!core->bankControl) DrawText(skp, w - 70, h - 33, kNoBank);
-  }
+  Guarded("the display redraw", [&] { DrawContent(skp, *core, now, int(W), int(H)); });
   return true;
 }
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 #include "core/BurnwiseCore.h"
+#include "core/Guarded.h"
 
 namespace {
 
@@ -18,8 +18,6 @@ constexpr char kManeuverFormat[] = "%.8lf %.8lf \"%s\" %.16lf %.16lf %.16lf %lf"
 constexpr std::size_t kBodyNameSize = 50;
 
 constexpr char kBadManeuver[] = "Burnwise Error: scenario line skipped, not a maneuver: MANEUVER ";
-constexpr char kSaveFailed[] = "Burnwise Error: saving the scenario state failed: ";
-constexpr char kLoadFailed[] = "Burnwise Error: loading the scenario state failed: ";
 
 // The value of a line that begins with key: one character after the key,
 // or empty when the line ends right after it.
@@ -150,27 +148,19 @@ std::vector<std::string> ReadTargetNames(const char* value) {
 DLLCLBK void opcSaveState(FILEHANDLE scn) {
   BurnwiseCore* core = coreInstance;
   if (core == nullptr) return;
-  try {
+  Guarded("saving the scenario state", [&] {
     const auto lock = core->LockStore();
     SaveState(scn, *core);
-  } catch (const std::exception& e) {
-    Log(kSaveFailed, e.what());
-  } catch (...) {
-    Log(kSaveFailed, "unknown exception");
-  }
+  });
 }
 
 DLLCLBK void opcLoadState(FILEHANDLE scn) {
   BurnwiseCore* core = coreInstance;
   if (core == nullptr) return;
-  try {
+  Guarded("loading the scenario state", [&] {
     // Held for the whole block: an upload from the link lands before the
     // load or after it, never between its lines.
     const auto lock = core->LockStore();
     LoadState(scn, *core);
-  } catch (const std::exception& e) {
-    Log(kLoadFailed, e.what());
-  } catch (...) {
-    Log(kLoadFailed, "unknown exception");
-  }
+  });
 }
