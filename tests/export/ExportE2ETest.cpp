@@ -238,6 +238,20 @@ TEST_F(ExportE2ETest, VesselRequestDescribesTheFocusVessel) {
   // Started at MJD 55000; only a few steps have run.
   EXPECT_GE(Value(v, "epoch"), 55000.0 * 86400.0);
   EXPECT_LT(Value(v, "epoch"), 55000.0 * 86400.0 + 3600.0);
+
+  // The request bound Explorer as the controlled vessel: a later change of
+  // focus does not move that binding, so the save still names Explorer.
+  const auto saved = sim_.Root() / "after-request.scn";
+  ASSERT_TRUE(sim_.Send("focus Cargo"));
+  ASSERT_TRUE(sim_.Send("save " + saved.string()));
+  ASSERT_TRUE(sim_.WaitForOutput("^saved: "));
+  bool named = false;
+  for (const std::string& line : ReadLines(saved)) {
+    // The module's line, not the host's "BEGIN_VESSEL Explorer".
+    const auto start = line.find_first_not_of(" \t");
+    named = named || (start != std::string::npos && line.substr(start) == "VESSEL Explorer");
+  }
+  EXPECT_TRUE(named);
   EXPECT_EQ(0, sim_.Stop());
 }
 
