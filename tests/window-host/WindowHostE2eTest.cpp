@@ -32,7 +32,9 @@ class HostedRun {
  public:
   HostedRun(const std::string& app, const std::vector<std::string>& script)
       : sim_(SimProcess::Options{{"--modules", "BurnwiseDlg", "--fast"},
-                                 {},
+                                 // The managed runtime is never shut down; under the address
+                                 // sanitizer its memory would be reported as leaked at exit.
+                                 {{"ASAN_OPTIONS", "detect_leaks=0"}},
                                  [&](const fs::path& root) { Prepare(root, app, script); }}) {}
 
   fs::path AppFolder() const { return sim_.Root() / "Burnwise"; }

@@ -23,9 +23,11 @@ struct Registry {
   DWORD nextId = 1;
 };
 
+// Never destroyed: modules withdraw their commands when they are unloaded,
+// which may be during the exit of the process.
 Registry& Commands() {
-  static Registry registry;
-  return registry;
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 }  // namespace

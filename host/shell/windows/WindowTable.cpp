@@ -19,9 +19,11 @@ FrameInsets FrameFor(DWORD style, DWORD exStyle, bool menu) {
   return f;
 }
 
+// Never destroyed: modules may close their windows while they are
+// unloaded during the exit of the process.
 WindowTable& WindowTable::Get() {
-  static WindowTable table;
-  return table;
+  static WindowTable* table = new WindowTable;
+  return *table;
 }
 
 WindowTable::WindowTable() { m_classes[kDialogClass] = &DialogWindowProc; }
