@@ -17,7 +17,7 @@ constexpr char kManeuverFormat[] = "%.8lf %.8lf \"%s\" %.16lf %.16lf %.16lf %lf"
 // name the host could have saved.
 constexpr std::size_t kBodyNameSize = 50;
 
-constexpr char kBadManeuver[] = "Burnwise Error: scenario line skipped, not a maneuver: MANEUVER ";
+constexpr char kBadManeuver[] = "Burnwise Error: scenario line skipped, not a maneuver: ";
 
 // The value of a line that begins with key: one character after the key,
 // or empty when the line ends right after it.
@@ -40,10 +40,6 @@ bool ReadNumber(const char*& p, double& out) {
 
 void SkipBlanks(const char*& p) {
   while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
-}
-
-void Log(const char* prefix, const std::string& text) {
-  oapiWriteLog((std::string(prefix) + text).c_str());
 }
 
 void SaveState(FILEHANDLE scn, BurnwiseCore& core) {
@@ -72,7 +68,7 @@ void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
       if (auto record = ParseManeuverLine(value)) {
         core.AppendManeuver(*record);
       } else {
-        Log(kBadManeuver, value);
+        oapiWriteLog((std::string(kBadManeuver) + line).c_str());
       }
     } else if (StartsWith(line, kTargetsKey, sizeof kTargetsKey - 1)) {
       const auto names = ReadTargetNames(ValueAfter(line, sizeof kTargetsKey - 1));
