@@ -4,8 +4,15 @@
 // successive simulation starts and command uses.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "host/shell/ModuleRegistry.h"
 #include "host/shell/windows/WindowHost.h"
@@ -43,6 +50,40 @@ TEST(BridgeInProcess, MadeOnceAndInitAtEverySimulationStart) {
   EXPECT_THAT(ReadLines(calls),
               ElementsAre("set CreateDialogFunction nonzero", "set CloseDialogFunction nonzero",
                           "set Wrapper nonzero", "Init", "Open", "Init", "Open"));
+
+  // The launcher's path rule, called in the runtime the module started.
+  MonoDomain* domain = mono_get_root_domain();
+  ASSERT_NE(domain, nullptr);
+  mono_thread_attach(domain);
+  MonoAssembly* launcher =
+      mono_domain_assembly_open(domain, (plugin / "Burnwise.Client.dll").string().c_str());
+  ASSERT_NE(launcher, nullptr);
+  MonoClass* klass =
+      mono_class_from_name(mono_assembly_get_image(launcher), "Burnwise.Client", "Launcher");
+  ASSERT_NE(klass, nullptr);
+  MonoMethod* applicationFile = mono_class_get_method_from_name(klass, "ApplicationFile", 1);
+  ASSERT_NE(applicationFile, nullptr);
+  auto pathFor = [&](const std::string& folder) -> std::optional<std::string> {
+    void* args[] = {mono_string_new(domain, folder.c_str())};
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(applicationFile, nullptr, args, &exception);
+    EXPECT_EQ(exception, nullptr) << folder;
+    if (result == nullptr) return std::nullopt;
+    char* text = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
+    std::string path = text;
+    mono_free(text);
+    return path;
+  };
+  struct Case {
+    const char* moduleFolder;
+    std::optional<std::string> application;
+  };
+  for (const Case& c : {Case{"/opt/Sim/Modules/Plugin", "/opt/Sim/Burnwise/BurnwiseApp.exe"},
+                        Case{"Sim/Modules/Plugin", "Sim/Burnwise/BurnwiseApp.exe"},
+                        Case{"/Modules/Plugin", "/Burnwise/BurnwiseApp.exe"},
+                        Case{"/Plugin", std::nullopt}, Case{"Plugin", std::nullopt}}) {
+    EXPECT_EQ(pathFor(c.moduleFolder), c.application) << c.moduleFolder;
+  }
 }
 
 }  // namespace
