@@ -2,6 +2,7 @@
 // scenario, runs the simulation and a console (stdin or --script).
 #include <CLI/CLI.hpp>
 #include <cctype>
+#include <csignal>
 #include <iostream>
 
 #include "host/shell/Session.h"
@@ -31,6 +32,8 @@ bool SplitTelemetry(const std::string& arg, std::string* file, int* every) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (a test, a client) must not end the host.
+  std::signal(SIGPIPE, SIG_IGN);
   simhost::SessionOptions o;
   o.root = SIMHOST_DEFAULT_ROOT;
   std::string modules, telemetry;

@@ -23,6 +23,7 @@ struct OrbitSpec {
   double epochMjd = 51544.5;
 };
 
+// A celestial body for AddBody.
 struct BodySpec {
   std::string name;
   double mass = 0;    // kg
@@ -35,6 +36,7 @@ struct BodySpec {
   OrbitSpec orbit;
 };
 
+// A thruster of a VesselSpec.
 struct ThrusterSpec {
   VECTOR3 pos{0, 0, 0};     // vessel frame, m
   VECTOR3 dir{0, 0, 1};     // thrust direction, vessel frame (unit)
@@ -43,12 +45,15 @@ struct ThrusterSpec {
   std::vector<int> groups;  // THGROUP_TYPE numbers this thruster belongs to
 };
 
+// A docking port or attachment point, vessel frame: joined vessels meet at
+// pos face to face along dir, with their rot directions aligned.
 struct PortSpec {
-  VECTOR3 pos{0, 0, 0};
-  VECTOR3 dir{0, 0, 1};
-  VECTOR3 rot{0, 1, 0};
+  VECTOR3 pos{0, 0, 0};  // m
+  VECTOR3 dir{0, 0, 1};  // approach direction (unit)
+  VECTOR3 rot{0, 1, 0};  // "up" of the joined vessel (unit)
 };
 
+// A vessel for AddVessel: a class file's data, parts of it replaced.
 struct VesselSpec {
   std::string name;
   std::string className;  // optional: load this class file; fields below override when set
@@ -57,42 +62,49 @@ struct VesselSpec {
   std::optional<double> maxPropellant;
   std::optional<VECTOR3> pmi;  // principal moments of inertia per unit mass, m^2
   std::optional<std::vector<ThrusterSpec>> thrusters;
-  std::optional<std::vector<PortSpec>> docks;
+  std::optional<std::vector<PortSpec>> docks;              // docking ports, by index
   std::optional<std::vector<PortSpec>> childAttachments;   // points for children
   std::optional<std::vector<PortSpec>> parentAttachments;  // points to hang on a parent
   // State relative to refBody (global frame); empty refBody: global state.
   std::string refBody;
   VECTOR3 relPos{0, 0, 0};
   VECTOR3 relVel{0, 0, 0};
-  MATRIX3 rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
-  VECTOR3 angularVel{0, 0, 0};  // vessel frame, rad/s
+  MATRIX3 rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};  // vessel frame to global frame
+  VECTOR3 angularVel{0, 0, 0};                  // vessel frame, rad/s
 };
 
+// One SetThrusterGroupLevel call by a module.
 struct ThrusterCommand {
   long step;  // index of the step (pre-step) in which it was commanded; -1 before the first
   OBJHANDLE vessel;
-  int group;
-  double level;
+  int group;     // THGROUP_TYPE number
+  double level;  // as commanded
 };
 
+// One change of the time acceleration by a module (oapiSetTimeAcceleration).
 struct TimeAccChange {
-  long step;
+  long step;  // as in ThrusterCommand
   double from;
-  double to;
+  double to;  // after the host's limits (0.1 to 100000)
 };
 
+// One call of a host function by a module.
 struct HostCall {
   OBJHANDLE vessel;      // nullptr for functions that take no vessel
   std::string function;  // e.g. "GetRelativePos", "SetThrusterGroupLevel"
 };
 
+// One drawing call on the host's Sketchpad during a redraw.
 struct SketchCall {
   std::string op;  // "Title", "SetFont", "SetTextColor", "Text", "Line", "Ellipse", ...
+  // Coordinates as passed: Text x0, y0; Line, Rectangle, Ellipse x0, y0, x1, y1;
+  // LineTo from the pen position (x0, y0) to (x1, y1); SetTextAlign x0 = h, y0 = v.
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  std::string text;
-  DWORD colour = 0;
+  std::string text;  // Text, TextBox, Title: the text (at most len characters)
+  DWORD colour = 0;  // 0x00BBGGRR: SetTextColor, Text (the colour drawn), Pixel, SetPen
 };
 
+// An open MFD display; -1 is none.
 using MfdId = int;
 
 struct HostState;

@@ -31,10 +31,19 @@ int Date2Int(const char* date) {
   return (year % 100) * 10000 + m * 100 + day;
 }
 
-__attribute__((constructor)) void AttachModule() { InitLib(ThisModule()); }
+// Nothing may escape a library entry routine: the loader cannot take it.
+__attribute__((constructor)) void AttachModule() {
+  try {
+    InitLib(ThisModule());
+  } catch (...) {
+  }
+}
 
 __attribute__((destructor)) void DetachModule() {
-  if (ExitModule != nullptr) ExitModule(ThisModule());
+  try {
+    if (ExitModule != nullptr) ExitModule(ThisModule());
+  } catch (...) {
+  }
 }
 
 }  // namespace
