@@ -27,14 +27,15 @@ using burnwise::test::SimProcess;
 constexpr double kDeg = 3.141592653589793 / 180.0;
 constexpr double kAu = 1.495978707e11;  // m, the unit of a_au in system files
 
-// "key=value" fields of one line of a host data file after its keyword.
+// The "key=value" words of one line of a host data file; first gets the
+// word after the keyword (a body's or class's name).
 std::map<std::string, std::string> Fields(const std::string& line, std::string* first = nullptr) {
   std::map<std::string, std::string> fields;
   std::istringstream in(line);
   std::string word;
-  in >> word >> word;  // keyword, name
-  if (first != nullptr) *first = word;
-  while (in >> word) {
+  in >> word;  // keyword
+  for (int n = 0; in >> word; ++n) {
+    if (n == 0 && first != nullptr) *first = word;
     const auto eq = word.find('=');
     if (eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
   }
@@ -138,23 +139,34 @@ class ExportE2ETest : public ::testing::Test {
     return answer.get();
   }
 
+  // Asks, checks the answer's code and parses its document; the root
+  // element of that name, or nullptr after a recorded failure.
+  const Node* AskDocument(const std::string& code, const char* rootName) {
+    const auto answer = Ask(code);
+    if (!answer.has_value()) {
+      ADD_FAILURE() << code << ": no answer: " << client_.LastError();
+      return nullptr;
+    }
+    EXPECT_EQ(code, answer->substr(0, 2));
+    text_.assign(answer->begin() + 2, answer->end());
+    text_.push_back('\0');
+    doc_.parse<0>(text_.data());
+    const Node* root = doc_.first_node(rootName);
+    if (root == nullptr) ADD_FAILURE() << code << ": no " << rootName << " in " << *answer;
+    return root;
+  }
+
   int port_;
   SimProcess sim_;
   LinkClient client_;
+  std::vector<char> text_;
+  rapidxml::xml_document<char> doc_;
 };
 
 TEST_F(ExportE2ETest, BodyTreeListsEveryBodyOnceWithTheOrbitsOfTheSystemFile) {
   const std::vector<FileBody> system = ReadSystem(sim_.Root() / "Config" / "Sol.sys");
   ASSERT_GT(system.size(), 1u);
-  const auto answer = Ask("01");
-  ASSERT_TRUE(answer.has_value()) << client_.LastError();
-  ASSERT_EQ("01", answer->substr(0, 2));
-
-  std::vector<char> text(answer->begin() + 2, answer->end());
-  text.push_back('\0');
-  rapidxml::xml_document<char> doc;
-  doc.parse<0>(text.data());
-  const Node* root = doc.first_node("CelBodyData");
+  const Node* root = AskDocument("01", "CelBodyData");
   ASSERT_NE(nullptr, root);
   std::multimap<std::string, TreeBody> tree;
   Collect(root, "", tree);
@@ -193,13 +205,8 @@ ClassFigures ReadClass(const std::filesystem::path& file) {
   for (const std::string& line : ReadLines(file)) {
     if (line.rfind("class ", 0) == 0) c.emptyMass = Number(Fields(line), "empty_mass");
     if (line.rfind("thruster ", 0) != 0) continue;
-    std::istringstream in(line);
-    std::map<std::string, std::string> f;
-    for (std::string word; in >> word;) {
-      const auto eq = word.find('=');
-      if (eq != std::string::npos) f[word.substr(0, eq)] = word.substr(eq + 1);
-    }
-    if (f["groups"] != "0") continue;
+    const auto f = Fields(line);
+    if (!f.count("groups") || f.at("groups") != "0") continue;
     c.mainThrust += Number(f, "thrust");
     if (first) c.firstIsp = Number(f, "isp");
     first = false;
@@ -215,14 +222,7 @@ TEST_F(ExportE2ETest, VesselRequestDescribesTheFocusVessel) {
   const ClassFigures pod = ReadClass(classes / "CargoPod.vcl");
   ASSERT_GT(corvette.emptyMass, 0);
 
-  const auto answer = Ask("02");
-  ASSERT_TRUE(answer.has_value()) << client_.LastError();
-  ASSERT_EQ("02", answer->substr(0, 2));
-  std::vector<char> text(answer->begin() + 2, answer->end());
-  text.push_back('\0');
-  rapidxml::xml_document<char> doc;
-  doc.parse<0>(text.data());
-  const Node* v = doc.first_node("VesselData");
+  const Node* v = AskDocument("02", "VesselData");
   ASSERT_NE(nullptr, v);
 
   EXPECT_EQ("Explorer", Text(v, "name"));

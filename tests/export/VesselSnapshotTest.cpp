@@ -3,7 +3,6 @@
 // the date, the reference body's index and the printed answer.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "core/BurnwiseCore.h"
@@ -66,42 +65,35 @@ class VesselSnapshotTest : public ::testing::Test {
   OBJHANDLE p, q, r;
 };
 
+// One join of two of the vessels P (0), Q (1) and R (2): docking the
+// first's port 0 to the second's port 1, or attaching the second as a
+// child of the first.
+struct Join {
+  bool dock;
+  int first, second;
+};
+
 struct MassCase {
   const char* label;
-  std::function<void(TestWorld&, OBJHANDLE p, OBJHANDLE q, OBJHANDLE r)> join;
-  int focus;  // 0 P, 1 Q, 2 R
+  std::vector<Join> joins;
+  int focus;
   double emptyMass;
 };
 
 // Masses: P 1000 + 500, Q 2000 + 300, R 4000 + 100 (empty + propellant).
 const MassCase kMassCases[] = {
-    {"single vessel", [](TestWorld&, OBJHANDLE, OBJHANDLE, OBJHANDLE) {}, 0, 1000},
-    {"P docked to Q docked to R, from P",
-     [](TestWorld& w, OBJHANDLE p, OBJHANDLE q, OBJHANDLE r) {
-       w.Dock(p, 0, q, 1);
-       w.Dock(q, 0, r, 1);
-     },
-     0, 1000 + 2300 + 4100},
+    {"single vessel", {}, 0, 1000},
+    {"P docked to Q docked to R, from P", {{true, 0, 1}, {true, 1, 2}}, 0, 1000 + 2300 + 4100},
     {"P docked to Q docked to R, from the middle",
-     [](TestWorld& w, OBJHANDLE p, OBJHANDLE q, OBJHANDLE r) {
-       w.Dock(p, 0, q, 1);
-       w.Dock(q, 0, r, 1);
-     },
-     1, 2000 + 1500 + 4100},
+     {{true, 0, 1}, {true, 1, 2}},
+     1,
+     2000 + 1500 + 4100},
     {"child carrying a child, propellant included",
-     [](TestWorld& w, OBJHANDLE p, OBJHANDLE q, OBJHANDLE r) {
-       w.Attach(p, 0, q, 0);
-       w.Attach(q, 0, r, 0);
-     },
-     0, 1000 + 2300 + 4100},
-    {"docked and carrying",
-     [](TestWorld& w, OBJHANDLE p, OBJHANDLE q, OBJHANDLE r) {
-       w.Dock(p, 0, q, 1);
-       w.Attach(p, 0, r, 0);
-     },
-     0, 1000 + 2300 + 4100},
-    {"the child's view does not include its parent",
-     [](TestWorld& w, OBJHANDLE p, OBJHANDLE q, OBJHANDLE) { w.Attach(p, 0, q, 0); }, 1, 2000},
+     {{false, 0, 1}, {false, 1, 2}},
+     0,
+     1000 + 2300 + 4100},
+    {"docked and carrying", {{true, 0, 1}, {false, 0, 2}}, 0, 1000 + 2300 + 4100},
+    {"the child's view does not include its parent", {{false, 0, 1}}, 1, 2000},
 };
 
 TEST(VesselSnapshotMass, MassAccountingOverDocksAndAttachments) {
@@ -113,7 +105,13 @@ TEST(VesselSnapshotMass, MassAccountingOverDocksAndAttachments) {
     const OBJHANDLE vs[3] = {w.AddVessel(MakeVessel("P", 1000, 500)),
                              w.AddVessel(MakeVessel("Q", 2000, 300)),
                              w.AddVessel(MakeVessel("R", 4000, 100))};
-    c.join(w, vs[0], vs[1], vs[2]);
+    for (const Join& j : c.joins) {
+      if (j.dock) {
+        w.Dock(vs[j.first], 0, vs[j.second], 1);
+      } else {
+        w.Attach(vs[j.first], 0, vs[j.second], 0);
+      }
+    }
     // A join the host refused would make the case trivial.
     for (const std::string& line : w.LogLines()) EXPECT_EQ(std::string::npos, line.find("refused"));
     w.SetFocus(vs[c.focus]);
