@@ -230,17 +230,28 @@ std::string AnswerText(const LinkServer& link) {
   return std::string(link.answer.data(), static_cast<std::size_t>(link.answerLength));
 }
 
-TEST(BodyTreeAnswer, AnswerHoldsThePrintedTree) {
-  TestWorld world;
-  AddFixed(world, "Sun", kSunMass, {0, 0, 0});
-  AddFixed(world, "Earth", kPlanetMass, {kAu, 0, 0}, {0, 0, 3e4});
-  BurnwiseCore core(nullptr);
-  LinkServer link;
-  link.requestKind = CelestialBodies;
-  link.state = RequestPending;
-  AnswerCelestialBodies(core, link, 55000.5);
-  EXPECT_EQ(AnswerReady, link.state.load());
-  EXPECT_EQ("01" + Printed(*SnapshotBodies(55000.5)) + "\x03", AnswerText(link));
+TEST(BodyTreeAnswer, AnswerHoldsTheWholePrintedTree) {
+  // 120 bodies print to about twice the answer buffer's first size.
+  for (const int planets : {1, 119}) {
+    SCOPED_TRACE(planets);
+    TestWorld world;
+    AddFixed(world, "Sun", kSunMass, {0, 0, 0});
+    for (int j = 0; j < planets; ++j) {
+      AddFixed(world, "Planet" + std::to_string(j), kPlanetMass, {kAu * (1 + j), 0, 0},
+               {0, 0, 3e4});
+    }
+    BurnwiseCore core(nullptr);
+    LinkServer link;
+    link.requestKind = CelestialBodies;
+    link.state = RequestPending;
+    AnswerCelestialBodies(core, link, 55000.5);
+    EXPECT_EQ(AnswerReady, link.state.load());
+    const std::string document = Printed(*SnapshotBodies(55000.5));
+    EXPECT_EQ("01" + document + "\x03", AnswerText(link));
+    if (planets > 1) {
+      EXPECT_GT(document.size(), 32768u);
+    }
+  }
 }
 
 TEST(BodyTreeAnswer, AnEmptyBodyListGetsAnEmptyDocument) {
