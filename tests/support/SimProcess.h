@@ -16,7 +16,8 @@
 //   bin folder beside the simulator root, as the build lays them out). The given environment
 //   entries are added to (or replace those of) the test's own environment.
 // - stdout and stderr are read line by line on background threads; every
-//   wait is a bounded poll and returns std::nullopt at its time-out.
+//   wait is a bounded poll and returns std::nullopt at its time-out. Once
+//   Wait or Stop has seen the process end, Output and Errors are complete.
 // - FreeTcpPort() gives a loopback port that was free a moment ago (for
 //   BURNWISE_LISTEN); TempDir makes and removes a private folder.
 #pragma once
@@ -377,6 +378,10 @@ class SimProcess {
     pid_t r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
     if (r == pid_) {
       exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      // Its output is complete only when the readers have reached the end.
+      for (auto& t : readers_) {
+        if (t.joinable()) t.join();
+      }
     }
   }
 
