@@ -85,6 +85,8 @@ TEST(PlanStoreRaceTest, ReadersSeeWholePlansWhileTheLinkReplacesThem) {
   int lastPlan = 0, lastTargets = 0, reads = 0, bad = 0;
   double mjd = 99.5;
   while (!done.load() || reads == 0) {
+    // Between two uses the simulation thread lets go, as between two steps.
+    std::this_thread::yield();
     const auto lock = core.LockStore();
     const ManeuverData* current = core.SelectCurrentManeuver(mjd);
     const int g = PlanGeneration(core);
@@ -105,6 +107,7 @@ TEST(PlanStoreRaceTest, ReadersSeeWholePlansWhileTheLinkReplacesThem) {
   link.join();
 
   EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+  RecordProperty("reads", reads);
   const auto lock = core.LockStore();
   EXPECT_EQ(PlanGeneration(core), kGenerations);
   EXPECT_EQ(TargetsGeneration(core), kGenerations);
