@@ -56,19 +56,23 @@ bool LineFields::Parse(const std::string& line, std::string& problem) {
   return true;
 }
 
+const std::string* LineFields::Lookup(const std::string& key, std::string& problem,
+                                      bool haveFallback) const {
+  const auto it = fields_.find(key);
+  if (it != fields_.end()) return &it->second;
+  if (!haveFallback) problem = "missing field '" + key + "'";
+  return nullptr;
+}
+
 bool LineFields::Number(const std::string& key, double& out, std::string& problem,
                         std::optional<double> fallback) const {
-  const auto it = fields_.find(key);
-  if (it == fields_.end()) {
-    if (fallback) {
-      out = *fallback;
-      return true;
-    }
-    problem = "missing field '" + key + "'";
-    return false;
+  const std::string* text = Lookup(key, problem, fallback.has_value());
+  if (!text) {
+    if (fallback) out = *fallback;
+    return fallback.has_value();
   }
-  if (!ParseNumber(it->second, out)) {
-    problem = "field '" + key + "' is not a finite number: '" + it->second + "'";
+  if (!ParseNumber(*text, out)) {
+    problem = "field '" + key + "' is not a finite number: '" + *text + "'";
     return false;
   }
   return true;
@@ -76,21 +80,17 @@ bool LineFields::Number(const std::string& key, double& out, std::string& proble
 
 bool LineFields::Vector(const std::string& key, Vec3& out, std::string& problem,
                         std::optional<Vec3> fallback) const {
-  const auto it = fields_.find(key);
-  if (it == fields_.end()) {
-    if (fallback) {
-      out = *fallback;
-      return true;
-    }
-    problem = "missing field '" + key + "'";
-    return false;
+  const std::string* text = Lookup(key, problem, fallback.has_value());
+  if (!text) {
+    if (fallback) out = *fallback;
+    return fallback.has_value();
   }
-  const auto parts = SplitCommas(it->second);
+  const auto parts = SplitCommas(*text);
   double c[3];
   bool ok = parts.size() == 3;
   for (size_t i = 0; ok && i < 3; ++i) ok = ParseNumber(parts[i], c[i]);
   if (!ok) {
-    problem = "field '" + key + "' is not three numbers x,y,z: '" + it->second + "'";
+    problem = "field '" + key + "' is not three numbers x,y,z: '" + *text + "'";
     return false;
   }
   out = {c[0], c[1], c[2]};

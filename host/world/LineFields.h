@@ -34,6 +34,9 @@ class LineFields {
   std::optional<std::string> UnknownKey(const std::vector<std::string>& known) const;
 
  private:
+  // The value text, or nullptr (a missing-field problem unless a fallback exists).
+  const std::string* Lookup(const std::string& key, std::string& problem, bool haveFallback) const;
+
   std::string keyword_;
   std::vector<std::string> names_;
   std::map<std::string, std::string> fields_;

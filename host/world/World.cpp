@@ -170,24 +170,29 @@ Vessel* World::LookupVessel(const void* handle) const {
 
 // ---- States ----
 
-Vec3 World::RelativePos(const Object& obj, const Object& ref) const {
-  // Work from the stored relative states where they share a body, so that
-  // small distances do not drown in the size of global coordinates.
+namespace {
+
+// obj minus ref, worked from the stored relative states where they share a
+// body, so that small distances do not drown in the size of global
+// coordinates. `stored` and `global` pick position or velocity.
+Vec3 Difference(const Object& obj, const Object& ref, Vec3 (Object::*global)() const,
+                const Vec3& (Vessel::*stored)() const) {
   const auto* ov = obj.Kind() == ObjectKind::Vessel ? static_cast<const Vessel*>(&obj) : nullptr;
   const auto* rv = ref.Kind() == ObjectKind::Vessel ? static_cast<const Vessel*>(&ref) : nullptr;
-  if (ov && ov->ref_ == &ref) return ov->relPos_;
-  if (rv && rv->ref_ == &obj) return -rv->relPos_;
-  if (ov && rv && ov->ref_ == rv->ref_) return ov->relPos_ - rv->relPos_;
-  return obj.GlobalPos() - ref.GlobalPos();
+  if (ov && ov->StateRef() == &ref) return (ov->*stored)();
+  if (rv && rv->StateRef() == &obj) return -(rv->*stored)();
+  if (ov && rv && ov->StateRef() == rv->StateRef()) return (ov->*stored)() - (rv->*stored)();
+  return (obj.*global)() - (ref.*global)();
+}
+
+}  // namespace
+
+Vec3 World::RelativePos(const Object& obj, const Object& ref) const {
+  return Difference(obj, ref, &Object::GlobalPos, &Vessel::RefPos);
 }
 
 Vec3 World::RelativeVel(const Object& obj, const Object& ref) const {
-  const auto* ov = obj.Kind() == ObjectKind::Vessel ? static_cast<const Vessel*>(&obj) : nullptr;
-  const auto* rv = ref.Kind() == ObjectKind::Vessel ? static_cast<const Vessel*>(&ref) : nullptr;
-  if (ov && ov->ref_ == &ref) return ov->relVel_;
-  if (rv && rv->ref_ == &obj) return -rv->relVel_;
-  if (ov && rv && ov->ref_ == rv->ref_) return ov->relVel_ - rv->relVel_;
-  return obj.GlobalVel() - ref.GlobalVel();
+  return Difference(obj, ref, &Object::GlobalVel, &Vessel::RefVel);
 }
 
 void World::SetState(Vessel& v, const Object* ref, const Vec3& relPos, const Vec3& relVel) {

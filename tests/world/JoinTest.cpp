@@ -13,9 +13,7 @@ namespace {
 class Joined : public ::testing::Test {
  protected:
   void SetUp() override {
-    w.SetProblemSink(problems.Sink());
-    w.SetClassDirectory(ConfigDir() + "/Vessels");
-    auto ship = w.LoadClass("Corvette");
+    auto ship = DefaultClass(w, problems, "Corvette");
     auto pod = w.LoadClass("CargoPod");
     ASSERT_TRUE(ship && pod && problems.list.empty());
     s = w.CreateVessel("ship", *ship);

@@ -152,9 +152,7 @@ TEST(DefaultData, SystemHasPlanetsAndMoonsInOrder) {
 TEST(DefaultData, VesselClasses) {
   World w;
   Problems problems;
-  w.SetProblemSink(problems.Sink());
-  w.SetClassDirectory(ConfigDir() + "/Vessels");
-  const auto ship = w.LoadClass("Corvette");
+  const auto ship = DefaultClass(w, problems, "Corvette");
   const auto pod = w.LoadClass("CargoPod");
   ASSERT_TRUE(ship && pod);
   EXPECT_TRUE(problems.list.empty());

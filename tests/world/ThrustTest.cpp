@@ -12,9 +12,7 @@ namespace {
 class FreeSpace : public ::testing::Test {
  protected:
   void SetUp() override {
-    w.SetProblemSink(problems.Sink());
-    w.SetClassDirectory(ConfigDir() + "/Vessels");
-    auto cls = w.LoadClass("Corvette");
+    auto cls = DefaultClass(w, problems, "Corvette");
     ASSERT_TRUE(cls);
     ASSERT_TRUE(problems.list.empty()) << FormatProblem(problems.list[0]);
     ship = w.CreateVessel("ship", *cls);

@@ -1,6 +1,7 @@
 // Small worlds and helpers shared by the world's tests.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ struct Problems {
     return [this](const LoadProblem& p) { list.push_back(p); };
   }
 };
+
+// Points w at the default vessel classes with its reports going to problems,
+// and loads one (empty on failure).
+inline std::optional<VesselClass> DefaultClass(World& w, Problems& problems,
+                                               const std::string& name) {
+  w.SetProblemSink(problems.Sink());
+  w.SetClassDirectory(ConfigDir() + "/Vessels");
+  return w.LoadClass(name);
+}
 
 // A thrusterless vessel class of the given mass.
 inline VesselClass Ballast(double mass, const std::string& name = "Ballast") {
