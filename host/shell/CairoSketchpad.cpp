@@ -290,22 +290,22 @@ void CairoSketchpad::MoveTo(int x, int y) {
   penY_ = y;
 }
 
-void CairoSketchpad::LineTo(int x, int y) {
-  Record("LineTo", penX_, penY_, x, y);
-  cairo_move_to(cr_, C(penX_ + originX_), C(penY_ + originY_));
-  cairo_line_to(cr_, C(x + originX_), C(y + originY_));
-  StrokeWithPen();
-  penX_ = x;
-  penY_ = y;
-}
-
-void CairoSketchpad::Line(int x0, int y0, int x1, int y1) {
-  Record("Line", x0, y0, x1, y1);
+void CairoSketchpad::StrokeLine(int x0, int y0, int x1, int y1) {
   cairo_move_to(cr_, C(x0 + originX_), C(y0 + originY_));
   cairo_line_to(cr_, C(x1 + originX_), C(y1 + originY_));
   StrokeWithPen();
   penX_ = x1;
   penY_ = y1;
+}
+
+void CairoSketchpad::LineTo(int x, int y) {
+  Record("LineTo", penX_, penY_, x, y);
+  StrokeLine(penX_, penY_, x, y);
+}
+
+void CairoSketchpad::Line(int x0, int y0, int x1, int y1) {
+  Record("Line", x0, y0, x1, y1);
+  StrokeLine(x0, y0, x1, y1);
 }
 
 void CairoSketchpad::Rectangle(int x0, int y0, int x1, int y1) {
@@ -327,12 +327,17 @@ void CairoSketchpad::Ellipse(int x0, int y0, int x1, int y1) {
   FillAndStroke();
 }
 
+void CairoSketchpad::PathThrough(const oapi::IVECTOR2* pt, int npt) {
+  cairo_move_to(cr_, C(int(pt[0].x) + originX_), C(int(pt[0].y) + originY_));
+  for (int i = 1; i < npt; ++i) {
+    cairo_line_to(cr_, C(int(pt[i].x) + originX_), C(int(pt[i].y) + originY_));
+  }
+}
+
 void CairoSketchpad::Polygon(const oapi::IVECTOR2* pt, int npt) {
   Record("Polygon", 0, 0, 0, 0, std::to_string(npt > 0 ? npt : 0));
   if (pt == nullptr || npt < 2) return;
-  cairo_move_to(cr_, C(int(pt[0].x) + originX_), C(int(pt[0].y) + originY_));
-  for (int i = 1; i < npt; ++i)
-    cairo_line_to(cr_, C(int(pt[i].x) + originX_), C(int(pt[i].y) + originY_));
+  PathThrough(pt, npt);
   cairo_close_path(cr_);
   FillAndStroke();
 }
@@ -340,9 +345,7 @@ void CairoSketchpad::Polygon(const oapi::IVECTOR2* pt, int npt) {
 void CairoSketchpad::Polyline(const oapi::IVECTOR2* pt, int npt) {
   Record("Polyline", 0, 0, 0, 0, std::to_string(npt > 0 ? npt : 0));
   if (pt == nullptr || npt < 2) return;
-  cairo_move_to(cr_, C(int(pt[0].x) + originX_), C(int(pt[0].y) + originY_));
-  for (int i = 1; i < npt; ++i)
-    cairo_line_to(cr_, C(int(pt[i].x) + originX_), C(int(pt[i].y) + originY_));
+  PathThrough(pt, npt);
   StrokeWithPen();
 }
 
@@ -358,7 +361,5 @@ void CairoSketchpad::DrawTitle(const char* title) {
   alignH_ = savedH;
   alignV_ = savedV;
 }
-
-void CairoSketchpad::UseColour(DWORD col) { SetSource(cr_, col); }
 
 }  // namespace simhost

@@ -78,7 +78,8 @@ class CairoSketchpad : public oapi::Sketchpad {
  private:
   void Record(const char* op, int x0 = 0, int y0 = 0, int x1 = 0, int y1 = 0, std::string text = {},
               DWORD colour = 0) const;
-  void UseColour(DWORD col);
+  void StrokeLine(int x0, int y0, int x1, int y1);  // and moves the pen to the end
+  void PathThrough(const oapi::IVECTOR2* pt, int npt);
   void ApplyFont(const CairoFont* font);
   bool StrokeWithPen();  // false when the pen draws nothing
   void FillAndStroke();

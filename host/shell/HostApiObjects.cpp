@@ -34,6 +34,27 @@ bool Output(T* out, const char* function) {
 
 OBJHANDLE HandleOf(Object* o) { return o; }
 
+// The object at an index of a list of `count`, or nullptr with a log line.
+template <typename At>
+OBJHANDLE ByIndex(const char* function, const char* kind, int index, size_t count, At at) {
+  if (index < 0 || size_t(index) >= count) {
+    ReportBadCall(function, std::string("no ") + kind + " at index " + std::to_string(index));
+    return nullptr;
+  }
+  return HandleOf(at(size_t(index)));
+}
+
+// The object of a name (nullptr for an unknown one); an empty name pointer is logged.
+template <typename Find>
+OBJHANDLE ByName(const char* function, const char* name, Find find) {
+  if (name == nullptr) {
+    ReportBadCall(function, "empty name pointer");
+    return nullptr;
+  }
+  Object* o = find(name);
+  return o ? HandleOf(o) : nullptr;
+}
+
 }  // namespace
 
 DWORD oapiGetGbodyCount() {
@@ -44,22 +65,14 @@ DWORD oapiGetGbodyCount() {
 OBJHANDLE oapiGetGbodyByIndex(int index) {
   HostState* h = Host("oapiGetGbodyByIndex");
   if (h == nullptr) return nullptr;
-  if (index < 0 || size_t(index) >= h->world.BodyCount()) {
-    ReportBadCall("oapiGetGbodyByIndex", "no body at index " + std::to_string(index));
-    return nullptr;
-  }
-  return HandleOf(h->world.BodyAt(size_t(index)));
+  return ByIndex("oapiGetGbodyByIndex", "body", index, h->world.BodyCount(),
+                 [h](size_t i) { return h->world.BodyAt(i); });
 }
 
 OBJHANDLE oapiGetGbodyByName(const char* name) {
   HostState* h = Host("oapiGetGbodyByName");
   if (h == nullptr) return nullptr;
-  if (name == nullptr) {
-    ReportBadCall("oapiGetGbodyByName", "empty name pointer");
-    return nullptr;
-  }
-  Body* b = h->world.FindBody(name);
-  return b ? HandleOf(b) : nullptr;
+  return ByName("oapiGetGbodyByName", name, [h](const char* n) { return h->world.FindBody(n); });
 }
 
 void oapiGetObjectName(OBJHANDLE hObj, char* buf, int n) {
@@ -140,22 +153,14 @@ DWORD oapiGetVesselCount() {
 OBJHANDLE oapiGetVesselByIndex(int index) {
   HostState* h = Host("oapiGetVesselByIndex");
   if (h == nullptr) return nullptr;
-  if (index < 0 || size_t(index) >= h->world.VesselCount()) {
-    ReportBadCall("oapiGetVesselByIndex", "no vessel at index " + std::to_string(index));
-    return nullptr;
-  }
-  return HandleOf(h->world.VesselAt(size_t(index)));
+  return ByIndex("oapiGetVesselByIndex", "vessel", index, h->world.VesselCount(),
+                 [h](size_t i) { return h->world.VesselAt(i); });
 }
 
 OBJHANDLE oapiGetVesselByName(const char* name) {
   HostState* h = Host("oapiGetVesselByName");
   if (h == nullptr) return nullptr;
-  if (name == nullptr) {
-    ReportBadCall("oapiGetVesselByName", "empty name pointer");
-    return nullptr;
-  }
-  Vessel* v = h->world.FindVessel(name);
-  return v ? HandleOf(v) : nullptr;
+  return ByName("oapiGetVesselByName", name, [h](const char* n) { return h->world.FindVessel(n); });
 }
 
 VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel) {

@@ -31,32 +31,34 @@ void ReportBadCall(const char* function, const std::string& problem) {
   WriteLogLine(std::string("simhost: ") + function + ": " + problem);
 }
 
-Vessel* ResolveVessel(HostState* host, const void* handle, const char* function) {
+namespace {
+
+// The live object a handle names, looked up by `find`, or nullptr with a log line.
+template <typename T, typename Find>
+T* Resolve(HostState* host, const void* handle, const char* function, const char* kind, Find find) {
   if (host == nullptr) {
     ReportBadCall(function, "no simulation");
     return nullptr;
   }
   if (handle == nullptr) {
-    ReportBadCall(function, "empty vessel handle");
+    ReportBadCall(function, std::string("empty ") + kind + " handle");
     return nullptr;
   }
-  Vessel* v = host->world.LookupVessel(handle);
-  if (v == nullptr) ReportBadCall(function, "unknown vessel handle");
-  return v;
+  T* found = find(host->world, handle);
+  if (found == nullptr) ReportBadCall(function, std::string("unknown ") + kind + " handle");
+  return found;
+}
+
+}  // namespace
+
+Vessel* ResolveVessel(HostState* host, const void* handle, const char* function) {
+  return Resolve<Vessel>(host, handle, function, "vessel",
+                         [](World& w, const void* h) { return w.LookupVessel(h); });
 }
 
 Object* ResolveObject(HostState* host, const void* handle, const char* function) {
-  if (host == nullptr) {
-    ReportBadCall(function, "no simulation");
-    return nullptr;
-  }
-  if (handle == nullptr) {
-    ReportBadCall(function, "empty object handle");
-    return nullptr;
-  }
-  Object* o = host->world.LookupObject(handle);
-  if (o == nullptr) ReportBadCall(function, "unknown object handle");
-  return o;
+  return Resolve<Object>(host, handle, function, "object",
+                         [](World& w, const void* h) { return w.LookupObject(h); });
 }
 
 MATRIX3 ToApi(const Mat3& m) {

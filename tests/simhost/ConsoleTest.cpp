@@ -1,6 +1,5 @@
 // The simhost console: wrong commands, MFD commands, status, real-time
 // stepping while the console waits, scripts and telemetry.
-#include <cairo.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/simhost/SimhostTestSupport.h"
 #include "tests/support/SimProcess.h"
 
 namespace {
@@ -21,10 +21,8 @@ using burnwise::test::SimProcess;
 using burnwise::test::TempDir;
 using ::testing::HasSubstr;
 
-void AddTestModule(const fs::path& root) {
-  fs::copy_file(TEST_MODULE_PATH, root / "Modules" / "Plugin" / "TestModule.so",
-                fs::copy_options::overwrite_existing);
-}
+using simhost::testing::AddTestModule;
+using simhost::testing::Picture;
 
 SimProcess::Options WithTestModule(std::vector<std::string> args) {
   SimProcess::Options o;
@@ -73,20 +71,6 @@ TEST(Console, AWrongCommandGetsOneLineAndTheSessionGoesOn) {
   EXPECT_EQ(sim.Stop(), 0);
 }
 
-// The pixel at (x, y) of a PNG file as 0xRRGGBB.
-unsigned PngPixel(const std::string& path, int x, int y) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  unsigned px = 0xDEADBEEF;
-  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-    const unsigned char* row =
-        cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-    std::memcpy(&px, row + 4 * x, 4);
-    px &= 0xFFFFFF;
-  }
-  cairo_surface_destroy(s);
-  return px;
-}
-
 TEST(Console, MfdCommandsOpenPressListAndPicture) {
   TempDir dir;
   const std::string png = (dir.Path() / "mfd.png").string();
@@ -108,8 +92,10 @@ TEST(Console, MfdCommandsOpenPressListAndPicture) {
   EXPECT_EQ(sim.Stop(), 0);
   EXPECT_TRUE(sim.WaitForLog("^TestModule: mfd opened 400x400 with vessel$"));
   EXPECT_TRUE(sim.WaitForLog("^TestModule: button 1 event 1$"));
-  EXPECT_EQ(PngPixel(png, 50, 100), 0x00FF00u);  // the mode's line
-  EXPECT_EQ(PngPixel(png, 50, 102), 0u);
+  Picture pic(png);
+  ASSERT_TRUE(pic.Ok());
+  EXPECT_EQ(pic.Rgb(50, 100), 0x00FF00u);  // the mode's line
+  EXPECT_EQ(pic.Rgb(50, 102), 0u);
 }
 
 TEST(Console, StatusGivesStableKeys) {

@@ -8,6 +8,7 @@
 
 #include "host/api/HostApi.h"
 #include "host/shell/TestWorld.h"
+#include "tests/simhost/SimhostTestSupport.h"
 
 namespace {
 
@@ -57,10 +58,7 @@ struct SmallWorld : ::testing::Test {
   }
 
   bool Logged(const std::string& text) const {
-    for (const auto& l : world.LogLines()) {
-      if (l.find(text) != std::string::npos) return true;
-    }
-    return false;
+    return simhost::testing::Logged(world.LogLines(), text);
   }
 };
 

@@ -1,6 +1,5 @@
 // MFD displays: the opened message, redraws through the cairo Sketchpad
 // (recorded calls and real pixels), buttons and InvalidateDisplay.
-#include <cairo.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,26 +9,11 @@
 
 #include "host/shell/Log.h"
 #include "host/shell/TestWorld.h"
+#include "tests/simhost/SimhostTestSupport.h"
 
 namespace {
 
-// The pixel at (x, y) of a PNG file as 0xRRGGBB.
-struct Picture {
-  explicit Picture(const std::string& path)
-      : surface(cairo_image_surface_create_from_png(path.c_str())) {}
-  ~Picture() { cairo_surface_destroy(surface); }
-  bool Ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  int Width() const { return cairo_image_surface_get_width(surface); }
-  int Height() const { return cairo_image_surface_get_height(surface); }
-  unsigned Rgb(int x, int y) const {
-    const unsigned char* row =
-        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    unsigned px;
-    std::memcpy(&px, row + 4 * x, 4);
-    return px & 0xFFFFFF;
-  }
-  cairo_surface_t* surface;
-};
+using simhost::testing::Picture;
 
 struct MfdFixture : ::testing::Test {
   simhost::TestWorld world;
@@ -42,10 +26,7 @@ struct MfdFixture : ::testing::Test {
     world.ClearRecords();
   }
   bool Logged(const std::string& text) const {
-    for (const auto& l : world.LogLines()) {
-      if (l.find(text) != std::string::npos) return true;
-    }
-    return false;
+    return simhost::testing::Logged(world.LogLines(), text);
   }
 };
 

@@ -12,18 +12,13 @@
 #include "host/shell/Log.h"
 #include "host/shell/ModuleRegistry.h"
 #include "host/shell/TestWorld.h"
+#include "tests/simhost/SimhostTestSupport.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<std::string> ModuleLines(const std::vector<std::string>& log) {
-  std::vector<std::string> lines;
-  for (const auto& l : log) {
-    if (l.rfind("TestModule: ", 0) == 0) lines.push_back(l.substr(12));
-  }
-  return lines;
-}
+using simhost::testing::ModuleLines;
 
 size_t CountContaining(const std::vector<std::string>& log, const std::string& text) {
   return size_t(std::count_if(log.begin(), log.end(), [&](const std::string& l) {

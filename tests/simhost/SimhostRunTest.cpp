@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/shell/ScenarioFile.h"
+#include "tests/simhost/SimhostTestSupport.h"
 #include "tests/support/SimProcess.h"
 
 namespace {
@@ -22,32 +23,14 @@ using burnwise::test::TempDir;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-void AddTestModule(const fs::path& root) {
-  fs::copy_file(TEST_MODULE_PATH, root / "Modules" / "Plugin" / "TestModule.so",
-                fs::copy_options::overwrite_existing);
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::trunc);
-  out << text;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using simhost::testing::AddTestModule;
+using simhost::testing::ModuleLines;
+using simhost::testing::ReadFile;
+using simhost::testing::WriteFile;
 
 std::string DefaultScenario() {
   return ReadFile(fs::path(burnwise::test::RequiredEnv("BURNWISE_SIM_ROOT")) / "Scenarios" /
                   "default.scn");
-}
-
-std::vector<std::string> ModuleLines(const std::vector<std::string>& log) {
-  std::vector<std::string> lines;
-  for (const auto& l : log) {
-    if (l.rfind("TestModule: ", 0) == 0 && l != "TestModule: redraw") lines.push_back(l.substr(12));
-  }
-  return lines;
 }
 
 // The default world plus a block for the test module: a long line, a bare
