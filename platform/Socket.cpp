@@ -112,6 +112,10 @@ int recv(SOCKET s, char* buf, int len, int flags) {
   return Checked(static_cast<int>(n));
 }
 
+int setsockopt(SOCKET s, int level, int name, const char* value, int length) {
+  return Checked(::setsockopt(Fd(s), level, name, value, static_cast<socklen_t>(length)));
+}
+
 int shutdown(SOCKET s, int how) { return Checked(::shutdown(Fd(s), how)); }
 
 int closesocket(SOCKET s) { return Checked(::close(Fd(s))); }

@@ -17,6 +17,7 @@ using ::getaddrinfo;
 using ::listen;
 using ::recv;
 using ::send;
+using ::setsockopt;
 using ::shutdown;
 using ::socket;
 using ::WSACleanup;
@@ -27,6 +28,8 @@ using ::WSAStartup;
 #else
 
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cstdint>
@@ -91,6 +94,7 @@ SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen);
 // resumed.
 int send(SOCKET s, const char* buf, int len, int flags);
 int recv(SOCKET s, char* buf, int len, int flags);
+int setsockopt(SOCKET s, int level, int name, const char* value, int length);
 int shutdown(SOCKET s, int how);
 int closesocket(SOCKET s);
 

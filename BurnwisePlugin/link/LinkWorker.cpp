@@ -69,6 +69,11 @@ bool AwaitAndSendAnswer(LinkServer& link, SOCKET client) {
 // Serves one client until it goes, sends too much without a terminator,
 // or the link stops. False when the link stops.
 bool ServeClient(LinkServer& link, SOCKET client, char* buffer) {
+  // Answers to requests sent together go out one after another; without
+  // this each would wait for the client's delayed acknowledgement.
+  const int noDelay = 1;
+  platform::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+                       sizeof noDelay);
   link.state.store(Ready, std::memory_order_release);
   Greet(client);
   int held = 0;

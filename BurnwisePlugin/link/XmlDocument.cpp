@@ -52,20 +52,20 @@ bool NestingWithin(const char* text, int maxDepth) {
   const char* p = text;
   while (p != nullptr && (p = std::strchr(p, '<')) != nullptr) {
     bool selfClosing = false;
-    if (StartsWith(p, "<!--")) {
+    if (p[1] == '/') {
+      --depth;
+      p = std::strchr(p, '>');
+    } else if (p[1] == '?') {
+      p = Past(p + 2, "?>");
+    } else if (p[1] != '!') {
+      p = PastTag(p, selfClosing);
+      if (!selfClosing && ++depth > maxDepth) return false;
+    } else if (StartsWith(p, "<!--")) {
       p = Past(p + 4, "-->");
     } else if (StartsWith(p, "<![CDATA[")) {
       p = Past(p + 9, "]]>");
-    } else if (StartsWith(p, "<?")) {
-      p = Past(p + 2, "?>");
-    } else if (StartsWith(p, "<!")) {
-      p = PastTag(p, selfClosing);
-    } else if (p[1] == '/') {
-      --depth;
-      p = std::strchr(p, '>');
     } else {
-      p = PastTag(p, selfClosing);
-      if (!selfClosing && ++depth > maxDepth) return false;
+      p = PastTag(p, selfClosing);  // DOCTYPE
     }
   }
   return true;
@@ -156,6 +156,14 @@ XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase) {
 
 bool ReadNumber(const XmlNode* element, double& value) {
   if (element == nullptr) return false;
-  std::string text(element->value(), element->value_size());
+  // A terminated copy: the text need not end where the value does.
+  char small[64];
+  const std::size_t size = element->value_size();
+  if (size < sizeof small) {
+    std::memcpy(small, element->value(), size);
+    small[size] = '\0';
+    return std::sscanf(small, "%lf", &value) == 1;
+  }
+  const std::string text(element->value(), size);
   return std::sscanf(text.c_str(), "%lf", &value) == 1;
 }

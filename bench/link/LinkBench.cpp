@@ -29,6 +29,7 @@
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
 #include "link/XmlDocument.h"
+#include "tests/link/LinkTestSupport.h"
 #include "tests/support/LinkClient.h"
 
 namespace {
@@ -67,11 +68,7 @@ struct Simulation {
   std::thread stepper;
 
   explicit Simulation(bool realTime) {
-    simhost::BodySpec earth;
-    earth.name = "Earth";
-    earth.mass = 5.972e24;
-    earth.radius = 6.371e6;
-    world.AddBody(earth);
+    burnwise::test::AddEarth(world);
     simhost::VesselSpec v;
     v.name = "Probe";
     v.emptyMass = 1000.0;
@@ -85,12 +82,7 @@ struct Simulation {
     oapiRegisterModule(&core);
     ::setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);
     world.StartSimulation();
-    sockaddr_in addr{};
-    socklen_t len = sizeof addr;
-    if (core.link != nullptr && ::getsockname(static_cast<int>(core.link->listenSocket),
-                                              reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-      port = ntohs(addr.sin_port);
-    }
+    if (core.link != nullptr) port = burnwise::test::LocalPort(core.link->listenSocket);
     stepper = std::thread([this, realTime] {
       auto next = Clock::now();
       while (run.load()) {
@@ -182,11 +174,7 @@ constexpr std::size_t kFullPayload = 15997;
 
 void UploadHandleMessage(benchmark::State& state) {
   simhost::TestWorld world;
-  simhost::BodySpec earth;
-  earth.name = "Earth";
-  earth.mass = 5.972e24;
-  earth.radius = 6.371e6;
-  world.AddBody(earth);
+  burnwise::test::AddEarth(world);
   BurnwiseCore core{nullptr};
   LinkServer link;
   const std::string message = "03" + PlanDocument(58, kFullPayload) + "\x03";

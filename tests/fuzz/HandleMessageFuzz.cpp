@@ -13,16 +13,13 @@
 #include "host/shell/TestWorld.h"
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
+#include "tests/link/LinkTestSupport.h"
 
 namespace {
 
 struct Harness {
   Harness() : core(nullptr) {
-    simhost::BodySpec earth;
-    earth.name = "Earth";
-    earth.mass = 5.972e24;
-    earth.radius = 6.371e6;
-    world.AddBody(earth);
+    burnwise::test::AddEarth(world);
     core.link = &link;
   }
   ~Harness() { core.link = nullptr; }

@@ -1,9 +1,6 @@
 // The link against the simhost executable with module Burnwise, over
 // loopback, and burnwise-client against it.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/link/LoopbackPorts.h"
 #include "tests/support/LinkClient.h"
 #include "tests/support/SimProcess.h"
 
@@ -138,22 +136,13 @@ TEST_F(LinkE2E, OneClientAtATimeAndAFloodedBufferDropsTheClient) {
 }
 
 TEST(LinkE2EStartup, APortTakenByAnotherProgramLeavesTheSimulationRunning) {
-  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(other, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(other, 1), 0);
-  ASSERT_EQ(::getsockname(other, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-
-  SimProcess sim({"--fast", "--modules", "Burnwise"}, ListenOn(ntohs(addr.sin_port)));
+  const TakenPort other;
+  ASSERT_NE(other.Port(), 0);
+  SimProcess sim({"--fast", "--modules", "Burnwise"}, ListenOn(other.Port()));
   EXPECT_TRUE(sim.WaitForLog("^Burnwise Error: bind failed with error: 10048$"));
   ASSERT_TRUE(sim.Send("step 5"));
   EXPECT_TRUE(sim.WaitForOutput("^step 5: "));
   EXPECT_EQ(sim.Stop(), 0);
-  ::close(other);
 }
 
 // Runs burnwise-client; its exit code and standard output.

@@ -11,6 +11,7 @@
 #include "host/shell/TestWorld.h"
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
+#include "tests/link/LinkTestSupport.h"
 
 namespace burnwise::test {
 
@@ -22,13 +23,7 @@ class LinkFixture : public ::testing::Test {
     sun.mass = 1.989e30;
     sun.radius = 6.96e8;
     sunHandle_ = world_.AddBody(sun);
-    simhost::BodySpec earth;
-    earth.name = "Earth";
-    earth.mass = 5.972e24;
-    earth.radius = 6.371e6;
-    earth.parent = "Sun";
-    earth.orbit.a = 1.496e11;
-    earthHandle_ = world_.AddBody(earth);
+    earthHandle_ = AddEarth(world_, "Sun");
     core_.link = &link_;
     world_.ClearRecords();
   }

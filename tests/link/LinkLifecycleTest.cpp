@@ -1,10 +1,7 @@
 // The link through the module's simulation callbacks: a new link per run,
 // and a simulation end wherever the worker waits. Run under
 // ThreadSanitizer too: the worker and the simulation thread meet here.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +13,7 @@
 #include "core/BurnwiseCore.h"
 #include "host/shell/TestWorld.h"
 #include "link/LinkServer.h"
+#include "tests/link/LinkTestSupport.h"
 #include "tests/support/LinkClient.h"
 
 namespace burnwise::test {
@@ -26,11 +24,7 @@ using namespace std::chrono_literals;
 class LinkLifecycle : public ::testing::Test {
  protected:
   LinkLifecycle() : core_(nullptr) {
-    simhost::BodySpec earth;
-    earth.name = "Earth";
-    earth.mass = 5.972e24;
-    earth.radius = 6.371e6;
-    world_.AddBody(earth);
+    AddEarth(world_);
     oapiRegisterModule(&core_);
     // The first run takes any free port; later runs ask for the same one,
     // so a new listener must take it while old connections linger.
@@ -41,12 +35,8 @@ class LinkLifecycle : public ::testing::Test {
     world_.StartSimulation();
     if (port_ != 0) return;
     ASSERT_NE(core_.link, nullptr);
-    sockaddr_in addr{};
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::getsockname(static_cast<int>(core_.link->listenSocket),
-                            reinterpret_cast<sockaddr*>(&addr), &len),
-              0);
-    port_ = ntohs(addr.sin_port);
+    port_ = LocalPort(core_.link->listenSocket);
+    ASSERT_NE(port_, 0);
     const std::string setting = "127.0.0.1:" + std::to_string(port_);
     ::setenv("BURNWISE_LISTEN", setting.c_str(), 1);
   }
@@ -78,16 +68,6 @@ TEST_F(LinkLifecycle, EveryRunHasItsOwnLinkOnTheSamePort) {
     world_.EndSimulation();
     EXPECT_TRUE(client.WaitClosed(10s)) << "run " << run;
   }
-}
-
-// Polls until the worker waits for an answer.
-bool ReachesPending(const BurnwiseCore& core) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (core.link == nullptr || core.link->state.load() != RequestPending) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
 }
 
 struct EndCase {
@@ -129,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](LinkClient& c, int port, const BurnwiseCore& core) {
                                 ASSERT_TRUE(c.Open(port));
                                 ASSERT_TRUE(c.Send("06"));
-                                ASSERT_TRUE(ReachesPending(core));
+                                ASSERT_TRUE(ReachesPending(*core.link));
                               }},
                       EndCase{"AnUploadIsUnderWay",
                               [](LinkClient& c, int port, const BurnwiseCore&) {

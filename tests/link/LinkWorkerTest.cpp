@@ -1,10 +1,7 @@
 // The link worker over loopback: greeting, framing at 0x03, the receive
 // buffer's limit, one client at a time, start-up failure and shutdown
 // wherever the worker waits. The test thread plays the simulation thread.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,12 +26,8 @@ class LinkWorker : public LinkFixture {
   void SetUp() override {
     ::setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);  // any free port
     ASSERT_TRUE(link_.Start());
-    sockaddr_in addr{};
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::getsockname(static_cast<int>(link_.listenSocket),
-                            reinterpret_cast<sockaddr*>(&addr), &len),
-              0);
-    port_ = ntohs(addr.sin_port);
+    port_ = LocalPort(link_.listenSocket);
+    ASSERT_NE(port_, 0);
   }
   void TearDown() override { link_.Shutdown(); }
 
@@ -162,16 +155,6 @@ TEST_F(LinkWorker, AClientThatLeftWithARequestOutstandingIsNoticed) {
   EXPECT_EQ(Ask(next, "04").value_or("").substr(0, 2), "04");
 }
 
-// Polls until the worker waits for an answer.
-bool ReachesPending(const LinkServer& link) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (link.state.load() != RequestPending) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    ::usleep(1000);
-  }
-  return true;
-}
-
 // Where the worker stands when the link is shut down.
 struct ShutdownCase {
   const char* name;
@@ -216,16 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
 using LinkStartup = LinkFixture;
 
 TEST_F(LinkStartup, APortTakenByAnotherProgramGivesTheBindLine) {
-  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(other, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(other, 1), 0);
-  ASSERT_EQ(::getsockname(other, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  const std::string setting = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  const TakenPort other;
+  ASSERT_NE(other.Port(), 0);
+  const std::string setting = "127.0.0.1:" + std::to_string(other.Port());
   ::setenv("BURNWISE_LISTEN", setting.c_str(), 1);
 
   EXPECT_FALSE(link_.Start());
@@ -234,7 +210,6 @@ TEST_F(LinkStartup, APortTakenByAnotherProgramGivesTheBindLine) {
   EXPECT_EQ(link_.worker, nullptr);
   core_.ServePendingRequest(world_.Mjd());  // nothing to answer, nothing breaks
   EXPECT_EQ(link_.state.load(), NoClient);
-  ::close(other);
 }
 
 TEST_F(LinkStartup, AnAddressThatDoesNotResolveGivesTheGetaddrinfoLine) {

@@ -95,7 +95,32 @@ TEST_F(MessageCodes, FinishAnswerFramesTheDocument) {
   EXPECT_EQ(std::string(link_.answer.data(), 9), std::string("04<d/>\n\n") + kEnd);
 }
 
-using PlanMessages = LinkFixture;
+struct BadCase {
+  std::string message;
+  const char* error;  // what the one error line says
+};
+
+class UploadFixture : public LinkFixture {
+ protected:
+  // Each bad upload logs one line that begins with prefix and tells what
+  // was wrong, and leaves the answer to readBack as it was.
+  template <std::size_t N>
+  void ExpectEachRefused(const BadCase (&cases)[N], const std::string& prefix,
+                         const std::string& readBack) {
+    const std::string before = Ask(readBack);
+    for (const BadCase& c : cases) {
+      world_.ClearRecords();
+      EXPECT_FALSE(Handle(c.message));
+      const auto errors = Logged("Burnwise Error:");
+      ASSERT_EQ(errors.size(), 1u) << c.message;
+      EXPECT_EQ(errors[0].rfind(prefix, 0), 0u) << errors[0];
+      EXPECT_NE(errors[0].find(c.error), std::string::npos) << c.message << "\n" << errors[0];
+      EXPECT_EQ(Ask(readBack), before) << c.message;
+    }
+  }
+};
+
+using PlanMessages = UploadFixture;
 
 TEST_F(PlanMessages, AnUploadComesBackInTheOutboundLayout) {
   const std::string upload = Plan(
@@ -160,11 +185,6 @@ TEST_F(PlanMessages, AnUploadReplacesTheWholePlanAndForgetsTheCurrentManeuver) {
   EXPECT_EQ(Ask("04"), PlanAnswer({}));
 }
 
-struct BadCase {
-  std::string message;
-  const char* error;  // what the one error line says
-};
-
 TEST_F(PlanMessages, ABadUploadLeavesThePlanAsItWas) {
   const std::string good = Maneuver("1", "2", "Earth", kDir, "3");
   const std::string m2 = "<mjdEnd>2</mjdEnd>";
@@ -208,19 +228,10 @@ TEST_F(PlanMessages, ABadUploadLeavesThePlanAsItWas) {
       {"03" + Plan(Nested(300, "<m>")), "nested deeper"},
   };
   ASSERT_FALSE(Handle("03" + Plan(good + Maneuver("4", "5", "Sun", kDir, "6"))));
-  const std::string before = Ask("04");
-  for (const BadCase& c : cases) {
-    world_.ClearRecords();
-    EXPECT_FALSE(Handle(c.message));
-    const auto errors = Logged("Burnwise Error:");
-    ASSERT_EQ(errors.size(), 1u) << c.message;
-    EXPECT_EQ(errors[0].rfind("Burnwise Error: plan upload ignored: ", 0), 0u) << errors[0];
-    EXPECT_NE(errors[0].find(c.error), std::string::npos) << c.message << "\n" << errors[0];
-    EXPECT_EQ(Ask("04"), before) << c.message;
-  }
+  ExpectEachRefused(cases, "Burnwise Error: plan upload ignored: ", "04");
 }
 
-using TargetMessages = LinkFixture;
+using TargetMessages = UploadFixture;
 
 TEST_F(TargetMessages, NamesRoundTripUnchangedAndEscaped) {
   ASSERT_FALSE(Handle(
@@ -250,16 +261,7 @@ TEST_F(TargetMessages, ABadUploadLeavesTheTargetsAsTheyWere) {
        "name 1 has a control character"},
   };
   ASSERT_FALSE(Handle("05<ArrayOfString><string>one</string><string>two</string></ArrayOfString>"));
-  const std::string before = Ask("06");
-  for (const BadCase& c : cases) {
-    world_.ClearRecords();
-    EXPECT_FALSE(Handle(c.message));
-    const auto errors = Logged("Burnwise Error:");
-    ASSERT_EQ(errors.size(), 1u) << c.message;
-    EXPECT_EQ(errors[0].rfind("Burnwise Error: target list upload ignored: ", 0), 0u) << errors[0];
-    EXPECT_NE(errors[0].find(c.error), std::string::npos) << c.message << "\n" << errors[0];
-    EXPECT_EQ(Ask("06"), before) << c.message;
-  }
+  ExpectEachRefused(cases, "Burnwise Error: target list upload ignored: ", "06");
 }
 
 }  // namespace
