@@ -18,6 +18,9 @@
 // - stdout and stderr are read line by line on background threads; every
 //   wait is a bounded poll and returns std::nullopt at its time-out. Once
 //   Wait or Stop has seen the process end, Output and Errors are complete.
+// - simhost prints "simhost ready" once the simulation has started, answers
+//   every console line with at least one line ("error: ..." for a wrong one)
+//   and ends `status` with "end-status" (Status() collects those lines).
 // - FreeTcpPort() gives a loopback port that was free a moment ago (for
 //   BURNWISE_LISTEN); TempDir makes and removes a private folder.
 #pragma once
