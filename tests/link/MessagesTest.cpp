@@ -95,6 +95,25 @@ TEST_F(MessageCodes, FinishAnswerFramesTheDocument) {
   EXPECT_EQ(std::string(link_.answer.data(), 9), std::string("04<d/>\n\n") + kEnd);
 }
 
+TEST_F(MessageCodes, AnAnswerLargerThanTheBufferGrowsIt) {
+  {
+    auto lock = core_.LockStore();
+    for (int i = 0; i < 200; ++i) {
+      core_.AppendManeuver(ManeuverData{1.0 * i, 2.0 * i, earthHandle_, {0, 1, 0}, 3});
+    }
+  }
+  const std::string answer = Ask("04");
+  ASSERT_GT(answer.size(), kAnswerBufferSize);
+  EXPECT_EQ(answer.substr(0, 25), "04<ArrayOfManeuverData>\n\t");
+  EXPECT_EQ(answer.find(kEnd), answer.size() - 1);
+  EXPECT_EQ(answer.substr(answer.size() - 25), "</ArrayOfManeuverData>\n\n" + std::string(1, kEnd));
+  std::size_t records = 0;
+  for (std::size_t at = 0; (at = answer.find("<ManeuverData>", at)) != std::string::npos; ++at) {
+    ++records;
+  }
+  EXPECT_EQ(records, 200u);
+}
+
 struct BadCase {
   std::string message;
   const char* error;  // what the one error line says
