@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   auto* rt = app.add_flag("--realtime", realtime, "step in real time (the default)");
   auto* fast = app.add_flag("--fast", o.fast, "run the commands as fast as they can");
   rt->excludes(fast);
-  app.add_option("--script", o.script, "console lines from this file")->check(CLI::ExistingFile);
+  app.add_option("--script", o.script, "console lines from this file");
   app.add_option("--save", o.save, "write the scenario here at the end");
   app.add_option("--telemetry", telemetry, "CSV of the focus vessel, FILE.csv[:N] every N steps");
   CLI11_PARSE(app, argc, argv);

@@ -165,6 +165,10 @@ int RunSession(const SessionOptions& o, std::ostream& out, std::ostream& err) {
     err << "simhost: no simulator root " << root.string() << '\n';
     return kExitMissingFile;
   }
+  if (!o.script.empty() && !fs::is_regular_file(o.script)) {
+    err << "simhost: cannot read script " << o.script << '\n';
+    return kExitMissingFile;
+  }
   OpenLogFile((root / "simhost.log").string());
   WriteLogLine("simhost: root " + root.string());
 

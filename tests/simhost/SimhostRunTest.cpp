@@ -146,8 +146,8 @@ TEST(SimhostRun, ASavedWorldLoadsBackToTheSameWorld) {
   EXPECT_EQ(d1->system, d2->system);
 }
 
-// A missing scenario, system or class file: a message naming it and exit
-// code 2, before any module runs.
+// A missing scenario, system, class or script file: a message naming it
+// and exit code 2, before any module runs.
 TEST(SimhostRun, MissingFilesEndTheRunWithCodeTwo) {
   struct Case {
     const char* name;
@@ -160,6 +160,7 @@ TEST(SimhostRun, MissingFilesEndTheRunWithCodeTwo) {
   noClass.replace(noClass.find("CLASS CargoPod"), 14, "CLASS Ghost");
   const Case cases[] = {
       {"scenario", "", "cannot read scenario"},
+      {"script", DefaultScenario(), "cannot read script"},
       {"system", noSystem, "missing system file"},
       {"class", noClass, "missing class file"},
   };
@@ -170,6 +171,10 @@ TEST(SimhostRun, MissingFilesEndTheRunWithCodeTwo) {
     SimProcess::Options o;
     o.prepare = AddTestModule;
     o.args = {"--fast", "--scenario", scenario.string()};
+    if (std::string(c.name) == "script") {
+      o.args.push_back("--script");
+      o.args.push_back((dir.Path() / "absent.txt").string());
+    }
     SimProcess sim(o);
     EXPECT_EQ(sim.Wait(), 2) << c.name;
     EXPECT_TRUE(sim.WaitForError(c.message)) << c.name;
