@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <numbers>
 
 #include "core/BurnwiseCore.h"
 #include "core/Guarded.h"
@@ -30,9 +31,10 @@ constexpr MFDBUTTONMENU kMenu[] = {{"Toggle Autoburn", nullptr, 'A'},
                                    {"Toggle Bank Control", nullptr, 'B'}};
 constexpr int kButtons = 3;
 
-// The bullseye: centre, outer and inner radius, and the marker's reach.
+// Centre of the bullseye, and the box the marker stays in; its lower edge
+// lies 20 pixels below the outer circle, as the display has always drawn it.
 constexpr int kCx = 110, kCy = 180;
-constexpr double kPixelsPerRadian = 200.0 * 180.0 / M_PI / 40.0;  // 5 pixels per degree
+constexpr double kPixelsPerRadian = 200.0 * 180.0 / std::numbers::pi / 40.0;  // 5 per degree
 constexpr double kMinX = 10.0, kMaxX = 210.0, kMinY = 80.0, kMaxY = 300.0;
 
 void DrawText(oapi::Sketchpad* skp, int x, int y, const char* text) {
