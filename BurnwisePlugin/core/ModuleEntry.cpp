@@ -19,8 +19,8 @@ DLLCLBK void InitModule(HINSTANCE hDLL) {
   // registers an empty pointer, as the host expects.
   BurnwiseCore* core = new (std::nothrow) BurnwiseCore(hDLL);
   oapiRegisterModule(core);
-  MFDMODESPEC spec{kModeName, kModeKey, BurnwiseMFD::MsgProc};
-  mfdModeId = oapiRegisterMFDMode(spec);
+  MFDMODESPEC given{kModeName, kModeKey, BurnwiseMFD::MsgProc};
+  mfdModeId = oapiRegisterMFDMode(given);
 }
 
 DLLCLBK void ExitModule(HINSTANCE hDLL) { (void)hDLL; }

@@ -11,7 +11,7 @@
 // Module registration and the start-up library's call into the host.
 void InitLib(HINSTANCE hModule);
 void oapiRegisterModule(oapi::Module* module);
-int oapiRegisterMFDMode(MFDMODESPEC& spec);
+int oapiRegisterMFDMode(MFDMODESPEC& given);
 bool oapiUnregisterMFDMode(int mode);
 
 // Time and log.

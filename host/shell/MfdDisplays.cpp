@@ -56,16 +56,16 @@ void Destroy(Display& d) {
 
 }  // namespace simhost
 
-int oapiRegisterMFDMode(MFDMODESPEC& spec) {
+int oapiRegisterMFDMode(MFDMODESPEC& given) {
   using namespace simhost;
-  if (spec.name == nullptr || spec.msgproc == nullptr) {
+  if (given.name == nullptr || given.msgproc == nullptr) {
     WriteLogLine("simhost: oapiRegisterMFDMode: mode without name or message procedure ignored");
     return 0;
   }
   Dl_info info{};
   const void* library = nullptr;
-  if (dladdr(reinterpret_cast<void*>(spec.msgproc), &info) != 0) library = info.dli_fbase;
-  Mode m{{R().nextModeId++, spec.name, spec.key}, spec.msgproc, library};
+  if (dladdr(reinterpret_cast<void*>(given.msgproc), &info) != 0) library = info.dli_fbase;
+  Mode m{{R().nextModeId++, given.name, given.key}, given.msgproc, library};
   R().modes.push_back(m);
   return m.info.id;
 }

@@ -58,73 +58,73 @@ TestWorld::~TestWorld() {
 
 HostState& TestWorld::State() { return impl_->host; }
 
-OBJHANDLE TestWorld::AddBody(const BodySpec& spec) {
+OBJHANDLE TestWorld::AddBody(const BodySpec& given) {
   World& w = impl_->host.world;
   BodyDef def;
-  def.name = spec.name;
-  def.mass = spec.mass;
-  def.radius = spec.radius;
-  def.pos = V(spec.pos);
-  def.vel = V(spec.vel);
-  if (!spec.parent.empty()) {
-    def.parent = w.FindBody(spec.parent);
+  def.name = given.name;
+  def.mass = given.mass;
+  def.radius = given.radius;
+  def.pos = V(given.pos);
+  def.vel = V(given.vel);
+  if (!given.parent.empty()) {
+    def.parent = w.FindBody(given.parent);
     if (def.parent == nullptr) {
-      Complain("body " + spec.name + ": unknown parent " + spec.parent);
+      Complain("body " + given.name + ": unknown parent " + given.parent);
       return nullptr;
     }
-    const OrbitSpec& o = spec.orbit;
+    const OrbitSpec& o = given.orbit;
     def.orbit = KeplerElements{o.a, o.e, o.i, o.lan, o.argPeri, o.meanAnomaly, o.epochMjd};
   }
   Refusal why;
   simhost::Body* b = w.AddBody(def, &why);
-  if (b == nullptr) Complain("body " + spec.name + " not added: " + why);
+  if (b == nullptr) Complain("body " + given.name + " not added: " + why);
   return b ? static_cast<Object*>(b) : nullptr;
 }
 
-OBJHANDLE TestWorld::AddVessel(const VesselSpec& spec) {
+OBJHANDLE TestWorld::AddVessel(const VesselSpec& given) {
   HostState& h = impl_->host;
   VesselClass cls;
-  if (!spec.className.empty()) {
-    auto loaded = h.world.LoadClass(spec.className);
+  if (!given.className.empty()) {
+    auto loaded = h.world.LoadClass(given.className);
     if (!loaded) {
-      Complain("vessel " + spec.name + ": unknown class " + spec.className);
+      Complain("vessel " + given.name + ": unknown class " + given.className);
       return nullptr;
     }
     cls = *loaded;
   }
-  if (spec.emptyMass) cls.emptyMass = *spec.emptyMass;
-  if (spec.maxPropellant) cls.maxPropellant = *spec.maxPropellant;
-  if (spec.propellant) {
-    cls.propellant = *spec.propellant;
-    if (!spec.maxPropellant && cls.maxPropellant < *spec.propellant)
-      cls.maxPropellant = *spec.propellant;
+  if (given.emptyMass) cls.emptyMass = *given.emptyMass;
+  if (given.maxPropellant) cls.maxPropellant = *given.maxPropellant;
+  if (given.propellant) {
+    cls.propellant = *given.propellant;
+    if (!given.maxPropellant && cls.maxPropellant < *given.propellant)
+      cls.maxPropellant = *given.propellant;
   }
-  if (spec.pmi) cls.pmi = V(*spec.pmi);
-  if (spec.thrusters) {
+  if (given.pmi) cls.pmi = V(*given.pmi);
+  if (given.thrusters) {
     cls.thrusters.clear();
-    for (const auto& t : *spec.thrusters) {
+    for (const auto& t : *given.thrusters) {
       cls.thrusters.push_back(ThrusterDef{V(t.pos), V(t.dir), t.maxThrust, t.isp, t.groups});
     }
   }
-  if (spec.docks) cls.docks = Ports(*spec.docks);
-  if (spec.childAttachments) cls.childAttachments = Ports(*spec.childAttachments);
-  if (spec.parentAttachments) cls.parentAttachments = Ports(*spec.parentAttachments);
+  if (given.docks) cls.docks = Ports(*given.docks);
+  if (given.childAttachments) cls.childAttachments = Ports(*given.childAttachments);
+  if (given.parentAttachments) cls.parentAttachments = Ports(*given.parentAttachments);
 
   Refusal why;
-  Vessel* v = h.world.CreateVessel(spec.name, cls, &why);
+  Vessel* v = h.world.CreateVessel(given.name, cls, &why);
   if (v == nullptr) {
-    Complain("vessel " + spec.name + " not added: " + why);
+    Complain("vessel " + given.name + " not added: " + why);
     return nullptr;
   }
   const Object* ref = nullptr;
-  if (!spec.refBody.empty()) {
-    ref = h.world.FindBody(spec.refBody);
+  if (!given.refBody.empty()) {
+    ref = h.world.FindBody(given.refBody);
     if (ref == nullptr)
-      Complain("vessel " + spec.name + ": unknown body " + spec.refBody +
+      Complain("vessel " + given.name + ": unknown body " + given.refBody +
                "; state taken as global");
   }
-  h.world.SetState(*v, ref, V(spec.relPos), V(spec.relVel));
-  h.world.SetAttitude(*v, FromApi(spec.rotation), V(spec.angularVel));
+  h.world.SetState(*v, ref, V(given.relPos), V(given.relVel));
+  h.world.SetAttitude(*v, FromApi(given.rotation), V(given.angularVel));
   if (h.focus == nullptr) SetFocusVessel(h, v);
   AnnounceNewVessel(h, v);
   return static_cast<Object*>(v);

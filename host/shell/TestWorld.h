@@ -131,8 +131,8 @@ class TestWorld {
 
   // World building. Failures (unknown parent or class, duplicate names,
   // busy ports) give nullptr / no change and a log line.
-  OBJHANDLE AddBody(const BodySpec& spec);
-  OBJHANDLE AddVessel(const VesselSpec& spec);                // the first vessel becomes the focus
+  OBJHANDLE AddBody(const BodySpec& given);
+  OBJHANDLE AddVessel(const VesselSpec& given);               // the first vessel becomes the focus
   void Dock(OBJHANDLE a, int portA, OBJHANDLE b, int portB);  // b moves to a
   void Attach(OBJHANDLE parent, int parentPoint, OBJHANDLE child, int childPoint);
   void SetFocus(OBJHANDLE vessel);  // calls the focus-changed callbacks

@@ -21,19 +21,19 @@ using simhost::VesselSpec;
 // A vessel with whole-kilogram masses (sums exact in any order), two docks
 // and one point for a child, one to hang on a parent.
 VesselSpec MakeVessel(const std::string& name, double emptyMass, double propellant) {
-  VesselSpec spec;
-  spec.name = name;
-  spec.emptyMass = emptyMass;
-  spec.propellant = propellant;
-  spec.maxPropellant = 10000;
-  spec.docks =
+  VesselSpec given;
+  given.name = name;
+  given.emptyMass = emptyMass;
+  given.propellant = propellant;
+  given.maxPropellant = 10000;
+  given.docks =
       std::vector<PortSpec>{{{0, 0, 5}, {0, 0, 1}, {0, 1, 0}}, {{0, 0, -5}, {0, 0, -1}, {0, 1, 0}}};
-  spec.childAttachments = std::vector<PortSpec>{{{0, 2, 0}, {0, 1, 0}, {0, 0, 1}}};
-  spec.parentAttachments = std::vector<PortSpec>{{{0, -2, 0}, {0, -1, 0}, {0, 0, 1}}};
-  spec.refBody = "Earth";
-  spec.relPos = {7.0e6, 0, 0};
-  spec.relVel = {0, 0, 7.5e3};
-  return spec;
+  given.childAttachments = std::vector<PortSpec>{{{0, 2, 0}, {0, 1, 0}, {0, 0, 1}}};
+  given.parentAttachments = std::vector<PortSpec>{{{0, -2, 0}, {0, -1, 0}, {0, 0, 1}}};
+  given.refBody = "Earth";
+  given.relPos = {7.0e6, 0, 0};
+  given.relVel = {0, 0, 7.5e3};
+  return given;
 }
 
 void AddEarth(TestWorld& world) {

@@ -31,8 +31,8 @@ inline std::string Describe(const simhost::SketchCall& c) {
 class MfdFixture : public CoreFixture {
  protected:
   MfdFixture() {
-    MFDMODESPEC spec{"Burnwise", 0x31, BurnwiseMFD::MsgProc};
-    oapiRegisterMFDMode(spec);
+    MFDMODESPEC given{"Burnwise", 0x31, BurnwiseMFD::MsgProc};
+    oapiRegisterMFDMode(given);
     world_.StartSimulation();
   }
 

@@ -65,8 +65,8 @@ DLLCLBK void InitModule(HINSTANCE hDLL) {
   initInstance = hDLL;
   Log("InitModule " + std::to_string(++initCalls));
   oapiRegisterModule(new TestModuleObject(hDLL));
-  MFDMODESPEC spec{"TestLines", 0x32, TestLinesMfd::MsgProc};
-  oapiRegisterMFDMode(spec);
+  MFDMODESPEC given{"TestLines", 0x32, TestLinesMfd::MsgProc};
+  oapiRegisterMFDMode(given);
 }
 
 DLLCLBK void ExitModule(HINSTANCE hDLL) {
