@@ -11,17 +11,17 @@ class VESSEL;
 class MFD {
  public:
   MFD(DWORD w, DWORD h, VESSEL* vessel);
-  virtual ~MFD();                                                          // 0
-  virtual void Update(HDC hDC);                                            // 1
-  virtual bool ConsumeKeyBuffered(DWORD key);                              // 2
-  virtual bool ConsumeKeyImmediate(char* kstate);                          // 3
-  virtual bool ConsumeButton(int bt, int event);                           // 4
-  virtual const char* ButtonLabel(int bt);                                    // 5
-  virtual int ButtonMenu(const MFDBUTTONMENU** menu) const;                // 6
-  virtual void WriteStatus(FILEHANDLE scn) const;                          // 7
-  virtual void ReadStatus(FILEHANDLE scn);                                 // 8
-  virtual void StoreStatus() const;                                        // 9
-  virtual void RecallStatus();                                             // 10
+  virtual ~MFD();                                            // 0
+  virtual void Update(HDC hDC);                              // 1
+  virtual bool ConsumeKeyBuffered(DWORD key);                // 2
+  virtual bool ConsumeKeyImmediate(char* kstate);            // 3
+  virtual bool ConsumeButton(int bt, int event);             // 4
+  virtual const char* ButtonLabel(int bt);                   // 5
+  virtual int ButtonMenu(const MFDBUTTONMENU** menu) const;  // 6
+  virtual void WriteStatus(FILEHANDLE scn) const;            // 7
+  virtual void ReadStatus(FILEHANDLE scn);                   // 8
+  virtual void StoreStatus() const;                          // 9
+  virtual void RecallStatus();                               // 10
 
   // Asks the host to redraw this display at once.
   void InvalidateDisplay();
@@ -36,7 +36,7 @@ class MFD2 : public MFD {
  public:
   MFD2(DWORD w, DWORD h, VESSEL* vessel);
   ~MFD2() override;
-  virtual bool Update(oapi::Sketchpad* skp);                               // 11
+  virtual bool Update(oapi::Sketchpad* skp);  // 11
   using MFD::Update;
 
   // Draws the mode's title in the title area with the host's title style.
