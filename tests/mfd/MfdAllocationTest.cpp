@@ -2,7 +2,6 @@
 // with a replaced operator new around a redraw on a plain Sketchpad.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -10,12 +9,14 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
+// Counted on the test's own thread only: other threads of the process
+// (the host's log, the runtime) may allocate at any time.
+thread_local long allocations = 0;
 
 }  // namespace
 
 void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  ++allocations;
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
@@ -53,9 +54,9 @@ TEST_F(MfdAllocationTest, ARedrawAllocatesNothing) {
   mfd->Update(&warmUp);  // the host may set up its fonts on first use
 
   CountingPad pad;
-  const long before = allocations.load();
+  const long before = allocations;
   EXPECT_TRUE(mfd->Update(&pad));
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(allocations - before, 0);
   // The redraw did draw the maneuver, the bullseye and the status words.
   EXPECT_EQ(pad.ellipses, 2);
   EXPECT_EQ(pad.lines, 4);
