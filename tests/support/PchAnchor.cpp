@@ -1,0 +1,2 @@
+// Holder of the precompiled test-framework header that every test reuses.
+#include <gtest/gtest.h>
