@@ -43,7 +43,6 @@ class Body final : public Object {
   Vec3 GlobalVel() const override { return vel_; }
   // Acceleration of this body along its path (the second derivative of its
   // Kepler motion, summed up the parent chain). [m/s^2]
-  Vec3 GlobalAcc() const { return acc_; }
 
   int Index() const { return index_; }
   const Body* Parent() const { return parent_; }
@@ -72,7 +71,7 @@ class Body final : public Object {
   Vec3 p_, q_;
   double n_ = 0;
   // Cached state at the world's current time.
-  Vec3 pos_, vel_, acc_;
+  Vec3 pos_, vel_;
 };
 
 }  // namespace simhost

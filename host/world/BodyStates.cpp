@@ -10,23 +10,19 @@ void ComputeBodyFrame(const std::vector<std::unique_ptr<Body>>& bodies, double m
   out.time = simTime;
   out.pos.resize(n);
   out.vel.resize(n);
-  out.acc.resize(n);
   for (size_t k = 0; k < n; ++k) {
     const Body& b = *bodies[k];
     const Body* parent = b.Parent();
     if (!parent) {
       out.pos[k] = b.FixedPos();
       out.vel[k] = b.FixedVel();
-      out.acc[k] = {};
       continue;
     }
     Vec3 r, v;
     b.KeplerState((mjd0 - b.Orbit().epochMjd) * 86400.0 + simTime, r, v);
     const auto p = static_cast<size_t>(parent->Index());
-    const double rr = Norm(r);
     out.pos[k] = out.pos[p] + r;
     out.vel[k] = out.vel[p] + v;
-    out.acc[k] = out.acc[p] - r * (b.OrbitMu() / (rr * rr * rr));
   }
 }
 

@@ -1,4 +1,4 @@
-// Positions, velocities and accelerations of all bodies at one time. The
+// Positions and velocities of all bodies at one time. The
 // world computes them once per time it needs (step start, middle and end)
 // and every vessel reads the same frame.
 #pragma once
@@ -13,7 +13,7 @@ namespace simhost {
 
 struct BodyFrame {
   double time = 0;  //!< [s] world time
-  std::vector<Vec3> pos, vel, acc;
+  std::vector<Vec3> pos, vel;
 };
 
 // Bodies in creation order (parents before children); the time is simTime

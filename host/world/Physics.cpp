@@ -16,17 +16,26 @@ constexpr double kOrbitFraction = 1.0 / 1000;
 constexpr double kMaxTurnPerSubstep = 0.05;  // [rad]
 constexpr double kMaxSubsteps = 20000;
 
+Vec3 Pull(double gm, const Vec3& d) {
+  const double d2 = Dot(d, d);
+  return d2 > 0 ? d * (gm / (d2 * std::sqrt(d2))) : Vec3{};
+}
+
+// Acceleration of a vessel at r relative to the reference body ref. Each
+// other body pulls the reference too: the vessel feels only the difference
+// (the tide), as it would if the reference fell freely among the bodies.
+// Bodies run on fixed Kepler paths and do not pull each other, so taking
+// the reference's path acceleration instead would leave a moon's whole
+// pull on every vessel about its planet.
 Vec3 Gravity(const std::vector<double>& gm, const BodyFrame& f, int ref, const Vec3& r) {
   const Vec3 origin = ref >= 0 ? f.pos[static_cast<size_t>(ref)] : Vec3{};
   Vec3 a;
   for (size_t j = 0; j < gm.size(); ++j) {
     if (gm[j] <= 0) continue;
-    const Vec3 d = (f.pos[j] - origin) - r;  // exactly -r for the reference itself
-    const double d2 = Dot(d, d);
-    if (d2 <= 0) continue;
-    a += d * (gm[j] / (d2 * std::sqrt(d2)));
+    const Vec3 d = f.pos[j] - origin;  // zero for the reference itself
+    a += Pull(gm[j], d - r);
+    if (ref >= 0 && static_cast<int>(j) != ref) a -= Pull(gm[j], d);
   }
-  if (ref >= 0) a -= f.acc[static_cast<size_t>(ref)];
   return a;
 }
 

@@ -102,7 +102,6 @@ void World::SetBodies(const BodyFrame& frame) {
   for (size_t k = 0; k < bodies_.size(); ++k) {
     bodies_[k]->pos_ = frame.pos[k];
     bodies_[k]->vel_ = frame.vel[k];
-    bodies_[k]->acc_ = frame.acc[k];
   }
 }
 

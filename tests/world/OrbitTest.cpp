@@ -1,6 +1,7 @@
 // Bodies on their Kepler paths, coasting vessels, and the gravity reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/world/WorldTestSupport.h"
@@ -45,6 +46,34 @@ INSTANTIATE_TEST_SUITE_P(TimeAcceleration, CircularOrbitEnergy,
                                            EnergyCase{"warp1000", 1000.0 / 60, 1e-6},
                                            EnergyCase{"warp100000", 100000.0 / 60, 1e-6}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A third body pulls the vessel and its gravity reference almost alike:
+// only the difference (the tide) may disturb the orbit. With the Moon's
+// whole pull left in, a low orbit's energy swings by about 1e-5 per
+// revolution; the tide leaves it below 1e-6.
+TEST(ThirdBody, OnlyTheTideDisturbsALowOrbit) {
+  World w;
+  Body* earth = AddEarth(w);
+  BodyDef moon;
+  moon.name = "Moon";
+  moon.mass = 7.342e22;
+  moon.radius = 1.7374e6;
+  moon.parent = earth;
+  moon.orbit = {3.844e8, 0, 0, 0, 0, 0, 51544.5};
+  ASSERT_TRUE(w.AddBody(moon));
+  Vessel* v = w.CreateVessel("probe", Ballast(1000));
+  ASSERT_TRUE(v);
+  const double r = kEarthRadius + 300e3, speed = std::sqrt(earth->Mu() / r);
+  w.SetState(*v, earth, {r, 0, 0}, {0, 0, speed});
+  const double e0 = SpecificEnergy(w, *v, *earth);
+  const double period = 2 * M_PI * std::sqrt(r * r * r / earth->Mu());
+  double worst = 0;
+  for (double t = 0; t < period; t += 10) {
+    w.Step(10);
+    worst = std::max(worst, std::fabs((SpecificEnergy(w, *v, *earth) - e0) / e0));
+  }
+  EXPECT_LT(worst, 1e-6);
+}
 
 // ---- Body positions from elements, in the host frame ----
 
