@@ -285,17 +285,18 @@ TEST(WindowHostE2e, AnApplicationThatCannotBeBoundIsOneLogLine) {
   }
 }
 
-TEST(WindowHostE2e, AFailureInsideTheApplicationIsLoggedAndLaterCallsGoOn) {
+TEST(WindowHostE2e, AFailureInsideTheApplicationIsLoggedAndLaterCallsDoNothing) {
   HostedRun run("HostedApp", {"throw", "create A 0x00CF0000 0 0 300 200 After; host A"});
   ASSERT_TRUE(run.WaitForCall("Init"));
   run.UseCommand();
   EXPECT_THAT(run.BridgeLog(),
               ElementsAre("BurnwiseDlg: the application's Open failed: InvalidOperationException: "
                           "the script asked for a failure"));
+  const size_t callsSoFar = run.Calls().size();
   run.UseCommand();
-  auto list = run.Windows();
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(DialogHosting(list, run.HandleOf("A"))->text, "After");
+  EXPECT_THAT(run.CallsFrom(callsSoFar), IsEmpty());
+  EXPECT_THAT(run.Windows(), IsEmpty());
+  EXPECT_EQ(run.BridgeLog().size(), 1u);
   EXPECT_EQ(run.Stop(), 0);
 }
 

@@ -129,16 +129,21 @@ namespace Burnwise.Client
 
         delegate void Call();
 
-        // The application's own failures are reported and go no further;
-        // its later calls are still made.
+        // Set once the application's own code has failed: it is in a state
+        // nobody knows, so nothing more is asked of it.
+        static bool failed;
+
+        // The application's own failures are reported and go no further.
         static void Guard(string member, Call call)
         {
+            if (failed) return;
             try
             {
                 call();
             }
             catch (Exception e)
             {
+                failed = true;
                 Log("the application's " + member + " failed: " + Describe(e));
             }
         }
