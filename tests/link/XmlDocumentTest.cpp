@@ -4,7 +4,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,27 @@ TEST(NumberText, HasSixteenDigitsAndThreeExponentDigits) {
     } else {
       EXPECT_EQ(back, c.value) << c.text;  // exact: the text keeps every bit
     }
+  }
+}
+
+// The C library's own "%.16e" is the truth for the digits; only its
+// exponent may have two digits where the wire wants three.
+TEST(NumberText, HasTheDigitsOfTheCLibrary) {
+  std::mt19937_64 bits(20101114);
+  for (int k = 0; k < 200000; ++k) {
+    double value;
+    const std::uint64_t pattern = bits();
+    std::memcpy(&value, &pattern, sizeof value);
+    if (!std::isfinite(value)) continue;
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "%.16e", value);
+    std::string want = expected;
+    const std::size_t e = want.find('e');
+    while (want.size() - (e + 2) < 3) want.insert(e + 2, "0");
+    char text[30];
+    const int n = FormatNumber(value, text, sizeof text);
+    ASSERT_EQ(std::string(text), want) << "bits " << pattern;
+    ASSERT_EQ(n, static_cast<int>(want.size()));
   }
 }
 
