@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host/world/Body.h"
@@ -121,6 +122,7 @@ class World {
   ProblemSink sink_;
   std::vector<std::unique_ptr<Body>> bodies_;
   std::vector<std::unique_ptr<Vessel>> vessels_;
+  std::unordered_set<const void*> liveBodies_, liveVessels_;  // for the handle checks
   std::string classDir_;
   std::map<std::string, VesselClass> classes_;
   std::vector<Vessel*> leaders_;
