@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "export/AnswerDocument.h"
+#include "link/AnswerDocument.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "export/AnswerDocument.h"
+#include "link/AnswerDocument.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/BurnwiseCore.h"
-#include "export/AnswerDocument.h"
 #include "host/api/HostApi.h"
+#include "link/AnswerDocument.h"
 
 namespace {
 

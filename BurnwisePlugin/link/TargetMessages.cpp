@@ -3,7 +3,7 @@
 #include <list>
 
 #include "core/BurnwiseCore.h"
-#include "export/AnswerDocument.h"
+#include "link/AnswerDocument.h"
 #include "link/XmlDocument.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The common frame of the export answers: one document, printed behind the
+// The common frame of every answer: one document, printed behind the
 // code bytes and handed to the worker.
 #pragma once
 

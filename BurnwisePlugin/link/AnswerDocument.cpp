@@ -1,4 +1,4 @@
-#include "export/AnswerDocument.h"
+#include "link/AnswerDocument.h"
 
 #include <cstdio>
 #include <exception>
