@@ -9,6 +9,11 @@
 #include <windows.h>
 #else
 
+// Calling conventions: the Windows API's (stdcall on 32-bit Windows) and
+// that of callbacks the system calls; nothing to say elsewhere.
+#define WINAPI
+#define CALLBACK
+
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using BOOL = int;

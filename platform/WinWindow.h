@@ -8,8 +8,6 @@
 
 #if !defined(_WIN32)
 
-#define WINAPI
-
 using LPCSTR = const char*;
 using LPSTR = char*;
 using ATOM = WORD;

@@ -60,4 +60,4 @@ struct LinkServer {
 
 // The link worker's thread entry; its argument is the LinkServer. Returns
 // 0 when it ends.
-DWORD LinkWorker(void* link);
+DWORD WINAPI LinkWorker(void* link);
