@@ -1,8 +1,6 @@
 // The link against the simhost executable with module Burnwise, over
 // loopback, and burnwise-client against it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -145,6 +143,10 @@ TEST(LinkE2EStartup, APortTakenByAnotherProgramLeavesTheSimulationRunning) {
   EXPECT_EQ(sim.Stop(), 0);
 }
 
+// burnwise-client is a Linux program; the Windows build runs the tests above
+// against winhost.exe.
+#if !defined(_WIN32)
+
 // Runs burnwise-client; its exit code and standard output.
 struct ClientRun {
   int code;
@@ -204,6 +206,8 @@ TEST_F(LinkE2E, TheClientPrintsAnswersAndTellsFailuresByItsExitCode) {
   };
   for (const auto& f : failures) EXPECT_EQ(RunClient(f.args).code, f.code) << f.args;
 }
+
+#endif
 
 }  // namespace
 }  // namespace burnwise::test

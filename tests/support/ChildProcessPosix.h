@@ -1,14 +1,12 @@
 // The POSIX form of the pieces of the end-to-end helpers that differ by
 // operating system: a child process with its standard streams on pipes, a
-// private temporary folder, and the socket calls behind FreeTcpPort.
+// private temporary folder and the environment.
 // SimProcess.h includes this; tests do not.
 #pragma once
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,12 +31,6 @@ inline std::filesystem::path MakeTempDir() {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
-
-// The socket calls FreeTcpPort needs.
-using SocketHandle = int;
-inline constexpr SocketHandle kNoSocket = -1;
-inline bool SocketsStarted() { return true; }
-inline void CloseSocket(SocketHandle s) { ::close(s); }
 
 // The entries NAME=VALUE of this process's environment.
 inline std::vector<std::string> EnvironmentEntries() {

@@ -1,12 +1,10 @@
 // The Windows form of the pieces of the end-to-end helpers that differ by
 // operating system (see ChildProcessPosix.h): CreateProcess with the
-// standard streams on anonymous pipes, a private temporary folder, and
-// the socket calls behind FreeTcpPort. SimProcess.h includes this.
+// standard streams on anonymous pipes, a private temporary folder and the
+// environment. SimProcess.h includes this.
 #pragma once
 
-// winsock2.h includes windows.h after itself, as it must come first.
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cstring>
@@ -38,20 +36,6 @@ inline std::filesystem::path MakeTempDir() {
   }
   throw std::runtime_error("cannot make a temporary folder");
 }
-
-// Starts Windows Sockets once for the test process.
-inline bool SocketsStarted() {
-  static const bool started = [] {
-    WSADATA data{};
-    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }();
-  return started;
-}
-
-// The socket calls FreeTcpPort needs.
-using SocketHandle = SOCKET;
-inline constexpr SocketHandle kNoSocket = INVALID_SOCKET;
-inline void CloseSocket(SocketHandle s) { ::closesocket(s); }
 
 // The entries NAME=VALUE of this process's environment (without the
 // drive entries "=C:=..." that Windows keeps there).

@@ -16,9 +16,9 @@
 //   (without that variable: the bin folder beside the simulator root, as the
 //   build lays them out). The given environment entries are added to (or
 //   replace those of) the test's own environment.
-// - What differs by operating system (the child process and its pipes, the
-//   temporary folder, the free port) is in ChildProcessPosix.h and
-//   ChildProcessWin32.h, behind the same names.
+// - What differs by operating system is behind the same names in
+//   ChildProcessPosix.h and ChildProcessWin32.h (the child process and its
+//   pipes, the temporary folder, the environment) and in TestSockets.h.
 // - stdout and stderr are read line by line on background threads; every
 //   wait is a bounded poll and returns std::nullopt at its time-out. Once
 //   Wait or Stop has seen the process end, Output and Errors are complete.
@@ -45,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TestSockets.h"
 #if defined(_WIN32)
 #include "tests/support/ChildProcessWin32.h"
 #else
@@ -94,25 +95,6 @@ inline void CopySimRoot(const std::filesystem::path& dest) {
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
   }
-}
-
-// A loopback TCP port that no one listened on a moment ago.
-inline int FreeTcpPort() {
-  if (!SocketsStarted()) return 0;
-  const SocketHandle s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (s == kNoSocket) return 0;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  int port = 0;
-  socklen_t len = sizeof addr;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    port = ntohs(addr.sin_port);
-  }
-  CloseSocket(s);
-  return port;
 }
 
 // Lines of a text file (an empty list when it cannot be read).
