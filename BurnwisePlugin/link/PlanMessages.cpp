@@ -71,8 +71,12 @@ class ManeuverReader {
 bool ParsePlan(char* text, std::list<ManeuverData>& plan, std::string& error) {
   plan.clear();
   XmlDocument doc;
-  const XmlNode* root = ParseUpload(doc, text, error);
-  if (root == nullptr) return false;
+  const UploadResult upload = ParseUpload(doc, text);
+  if (!upload) {
+    error = upload.Message();
+    return false;
+  }
+  const XmlNode* root = upload.root;
   int index = 0;
   for (const XmlNode* child = root->first_node(); child; child = child->next_sibling()) {
     ManeuverData m{};

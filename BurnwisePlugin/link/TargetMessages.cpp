@@ -25,8 +25,12 @@ bool CarriesControlCharacter(const char* text, std::size_t size) {
 
 bool ParseTargets(BurnwiseCore& core, char* text, std::string& error) {
   XmlDocument doc;
-  const XmlNode* root = ParseUpload(doc, text, error);
-  if (root == nullptr) return false;
+  const UploadResult upload = ParseUpload(doc, text);
+  if (!upload) {
+    error = upload.Message();
+    return false;
+  }
+  const XmlNode* root = upload.root;
   std::list<std::string> names;
   int index = 0;
   for (const XmlNode* child = root->first_node(); child; child = child->next_sibling()) {

@@ -34,10 +34,28 @@ std::size_t PrintDocument(const XmlDocument& doc, std::vector<char>& buffer, std
 // before parsing, because the parser recurses once per level.
 constexpr int kMaxUploadDepth = 256;
 
-// Parses an upload in place with parse flags 0 and returns its first
-// element, the root. nullptr, with error saying what was wrong and where,
-// when the text does not parse, nests too deep or has no element.
-XmlNode* ParseUpload(XmlDocument& doc, char* text, std::string& error);
+// How reading an upload ended.
+enum class UploadStatus {
+  Ok,         // parsed; root is the first element
+  Malformed,  // the parser stopped: not well-formed XML
+  TooDeep,    // elements nested deeper than kMaxUploadDepth
+  NoRoot,     // well-formed, but without an element
+};
+
+// The outcome of ParseUpload, with where in the text it was decided.
+struct UploadResult {
+  UploadStatus status = UploadStatus::NoRoot;
+  std::size_t offset = 0;   // byte of the text where reading stopped (not for Ok)
+  std::string description;  // what was wrong, for the log line; empty for Ok
+  XmlNode* root = nullptr;  // the first element when status is Ok
+
+  explicit operator bool() const { return status == UploadStatus::Ok; }
+  // The description and, where it helps, the byte: "expected > at byte 12".
+  std::string Message() const;
+};
+
+// Parses an upload in place with parse flags 0.
+UploadResult ParseUpload(XmlDocument& doc, char* text);
 
 // Reading uploads: the first child element with exactly this name (or,
 // with ignoreCase, this name in any letter case); nullptr when absent.
