@@ -11,11 +11,35 @@
 #include <string>
 
 #include "link/UploadNesting.h"
+#include "link/Utf8.h"
 
 namespace {
 
 constexpr std::size_t kNumberTextSize = 30;
 constexpr std::size_t kIntegerTextSize = 12;
+
+bool IsUtf8(const char* text, std::size_t size) { return FindInvalidUtf8(text, size) == size; }
+
+// The first value of the parsed document (a text or an attribute value)
+// that is not UTF-8, or nullptr. Only character references can make one
+// out of a text that was UTF-8 before the parse.
+const char* FirstInvalidValue(XmlDocument& doc) {
+  XmlNode* const top = &doc;
+  XmlNode* node = doc.first_node();
+  while (node != nullptr) {
+    if (!IsUtf8(node->value(), node->value_size())) return node->value();
+    for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute()) {
+      if (!IsUtf8(a->value(), a->value_size())) return a->value();
+    }
+    if (node->first_node() != nullptr) {
+      node = node->first_node();
+      continue;
+    }
+    while (node != top && node->next_sibling() == nullptr) node = node->parent();
+    node = node == top ? nullptr : node->next_sibling();
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -80,11 +104,19 @@ UploadResult ParseUpload(XmlDocument& doc, char* text) {
   UploadResult result;
   // Taken before the parse, which writes NULs into the text.
   const std::size_t length = std::strlen(text);
+  if (const std::size_t bad = FindInvalidUtf8(text, length); bad != length) {
+    result.status = UploadStatus::NotUtf8;
+    result.offset = bad;
+    result.description = "text that is not UTF-8";
+    return result;
+  }
+  const bool references = std::strstr(text, "&#") != nullptr;
   const NestingScan nesting = ScanNesting(text, kMaxUploadDepth);
   if (!nesting.within) {
     result.status = UploadStatus::TooDeep;
     result.offset = nesting.offset;
-    result.description = "elements nested deeper than " + std::to_string(kMaxUploadDepth) + " levels";
+    result.description =
+        "elements nested deeper than " + std::to_string(kMaxUploadDepth) + " levels";
     return result;
   }
   try {
@@ -94,6 +126,12 @@ UploadResult ParseUpload(XmlDocument& doc, char* text) {
     result.status = UploadStatus::Malformed;
     result.description = ex.what();
     result.offset = where != nullptr && where >= text ? static_cast<std::size_t>(where - text) : 0;
+    return result;
+  }
+  if (const char* bad = references ? FirstInvalidValue(doc) : nullptr; bad != nullptr) {
+    result.status = UploadStatus::NotUtf8;
+    result.offset = static_cast<std::size_t>(bad - text);  // where its value was written
+    result.description = "a character reference that is not UTF-8";
     return result;
   }
   for (XmlNode* node = doc.first_node(); node != nullptr; node = node->next_sibling()) {
@@ -125,16 +163,7 @@ XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase) {
   return nullptr;
 }
 
-bool ReadNumber(const XmlNode* element, double& value) {
-  if (element == nullptr) return false;
-  // A terminated copy: the text need not end where the value does.
-  char small[64];
-  const std::size_t size = element->value_size();
-  if (size < sizeof small) {
-    std::memcpy(small, element->value(), size);
-    small[size] = '\0';
-    return std::sscanf(small, "%lf", &value) == 1;
-  }
-  const std::string text(element->value(), size);
-  return std::sscanf(text.c_str(), "%lf", &value) == 1;
+NumberRead ReadNumber(const XmlNode* element) {
+  if (element == nullptr) return {};
+  return ReadNumberText(element->value(), element->value_size());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/api/HostTypes.h"
+#include "link/NumberReader.h"
 
 using XmlDocument = rapidxml::xml_document<char>;
 using XmlNode = rapidxml::xml_node<char>;
@@ -40,6 +41,7 @@ enum class UploadStatus {
   Malformed,  // the parser stopped: not well-formed XML
   TooDeep,    // elements nested deeper than kMaxUploadDepth
   NoRoot,     // well-formed, but without an element
+  NotUtf8,    // a byte, or a character reference, that is no UTF-8 text
 };
 
 // The outcome of ParseUpload, with where in the text it was decided.
@@ -54,12 +56,13 @@ struct UploadResult {
   std::string Message() const;
 };
 
-// Parses an upload in place with parse flags 0.
+// Parses an upload in place with parse flags 0. The text and every value
+// the parse gives (character references translated) must be UTF-8.
 UploadResult ParseUpload(XmlDocument& doc, char* text);
 
 // Reading uploads: the first child element with exactly this name (or,
 // with ignoreCase, this name in any letter case); nullptr when absent.
 XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase = false);
-// The number at the start of an element's text, read as "%lf"; false when
-// the text does not begin with a number.
-bool ReadNumber(const XmlNode* element, double& value);
+// The number at the start of an element's text, read as "%lf" reads it
+// (link/NumberReader.h); form None when the element is nullptr.
+NumberRead ReadNumber(const XmlNode* element);

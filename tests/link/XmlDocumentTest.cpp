@@ -50,8 +50,9 @@ TEST(NumberText, HasSixteenDigitsAndThreeExponentDigits) {
     const XmlNode* e = NumberElement(doc, "n", c.value);
     EXPECT_EQ(std::string(e->value(), e->value_size()), c.text) << c.text;
     EXPECT_STREQ(e->name(), "n");
-    double back = 0;
-    ASSERT_TRUE(ReadNumber(e, back)) << c.text;
+    const NumberRead read = ReadNumber(e);
+    ASSERT_NE(read.form, NumberForm::None) << c.text;
+    const double back = read.value;
     if (std::isnan(c.value)) {
       EXPECT_TRUE(std::isnan(back));
     } else {
@@ -61,7 +62,8 @@ TEST(NumberText, HasSixteenDigitsAndThreeExponentDigits) {
 }
 
 // The C library's own "%.16e" is the truth for the digits; only its
-// exponent may have two digits where the wire wants three.
+// exponent may have two digits where the wire wants three. Each text reads
+// back as the very double it came from.
 TEST(NumberText, HasTheDigitsOfTheCLibrary) {
   std::mt19937_64 bits(20101114);
   for (int k = 0; k < 200000; ++k) {
@@ -78,6 +80,10 @@ TEST(NumberText, HasTheDigitsOfTheCLibrary) {
     const int n = FormatNumber(value, text, sizeof text);
     ASSERT_EQ(std::string(text), want) << "bits " << pattern;
     ASSERT_EQ(n, static_cast<int>(want.size()));
+    // And the reader takes every bit back.
+    const NumberRead back = ReadNumberText(text, static_cast<std::size_t>(n));
+    ASSERT_EQ(back.form, NumberForm::Decimal) << text;
+    ASSERT_EQ(std::memcmp(&back.value, &value, sizeof value), 0) << text;
   }
 }
 
@@ -168,8 +174,8 @@ TEST(ParseUpload, SaysWhatIsWrongWithABadUploadAndWhere) {
     EXPECT_EQ(result.root, nullptr) << shown;
     EXPECT_EQ(result.status, c.status) << shown << ": " << result.Message();
     EXPECT_EQ(result.offset, c.offset) << shown << ": " << result.Message();
-    EXPECT_NE(result.description.find(c.error), std::string::npos) << shown << ": "
-                                                                    << result.description;
+    EXPECT_NE(result.description.find(c.error), std::string::npos)
+        << shown << ": " << result.description;
   }
 }
 
@@ -262,9 +268,10 @@ int TreeDepth(const XmlNode* node) {
 // Random texts from pieces of every node kind: wherever the parser
 // accepts one, the scan found exactly the depth of the parsed tree.
 TEST(ScanNesting, FindsTheDepthTheParserBuilds) {
-  const char* pieces[] = {"<a>", "</a>", "<b/>", "<c x='>'>", "</c >", "<!x \">", "<!-- ",
-                          " -->", "<![CDATA[", "]]>", "<?p ", "?>", "<?xml ", "<!DOCTYPE d [",
-                          "]", "[", "\"", "'", ">", "text", " ", "&amp;", "<!-y>", "<e\ty=\"1\">"};
+  const char* pieces[] = {
+      "<a>",       "</a>", "<b/>", "<c x='>'>", "</c >",  "<!x \">",       "<!-- ", " -->",
+      "<![CDATA[", "]]>",  "<?p ", "?>",        "<?xml ", "<!DOCTYPE d [", "]",     "[",
+      "\"",        "'",    ">",    "text",      " ",      "&amp;",         "<!-y>", "<e\ty=\"1\">"};
   std::mt19937 pick(311);
   int parsed = 0;
   for (int k = 0; k < 200000; ++k) {
@@ -284,33 +291,17 @@ TEST(ScanNesting, FindsTheDepthTheParserBuilds) {
   EXPECT_GT(parsed, 1000);  // the pieces make enough good documents to tell
 }
 
-TEST(ReadNumber, ReadsTheLeadingNumberOfTheText) {
-  struct Case {
-    std::string text;
-    bool ok;
-    double value;
-  };
-  const Case cases[] = {
-      {" \n\t55000.5 \n", true, 55000.5},
-      {"-1e3xyz", true, -1000.0},
-      {"+.5", true, 0.5},
-      {"5,25", true, 5.0},
-      {"abc", false, 0},
-      {"", false, 0},
-      {"   ", false, 0},
-  };
-  for (const Case& c : cases) {
-    std::string text = "<n>" + c.text + "</n>";
-    XmlDocument doc;
-    const UploadResult parsed = ParseUpload(doc, text.data());
-    ASSERT_TRUE(parsed) << parsed.Message();
-    const XmlNode* n = parsed.root;
-    double value = -99;
-    EXPECT_EQ(ReadNumber(n, value), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(value, c.value) << c.text;
-    }
-  }
+TEST(ReadNumber, ReadsTheLeadingNumberOfAnElementsText) {
+  std::string text = "<m><a> \n\t55000.5 \n</a><b>5,25</b><c>abc</c><d/><e>1&#0;2</e></m>";
+  XmlDocument doc;
+  const UploadResult parsed = ParseUpload(doc, text.data());
+  ASSERT_TRUE(parsed) << parsed.Message();
+  EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "a")).value, 55000.5);
+  EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "b")).value, 5.0);
+  EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "c")).form, NumberForm::None);
+  EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "d")).form, NumberForm::None);
+  EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "e")).value, 1.0);  // a NUL ends the text
+  EXPECT_EQ(ReadNumber(nullptr).form, NumberForm::None);
 }
 
 TEST(ChildNamed, MatchesByteForByteUnlessToldToIgnoreCase) {
