@@ -85,6 +85,30 @@ TEST_F(MessageCodes, EveryMessageIsLoggedAndOthersWantNoAnswer) {
   EXPECT_EQ(Ask("06").substr(0, 2), "06");
 }
 
+TEST_F(MessageCodes, AMessageIsLoggedAsOneLineThatItCannotBreak) {
+  const std::string kilobyte(1000, 'k');
+  const struct {
+    std::string message;
+    std::string line;
+  } cases[] = {
+      {"08<a>\nBurnwise Error: forged", "08<a>\\nBurnwise Error: forged"},
+      {"08\r\n\t\\x", "08\\r\\n\\t\\\\x"},
+      {std::string("08a\0b", 5), "08a\\x00b"},
+      {"08\x7F\x01\x1B[2J", "08\\x7F\\x01\\x1B[2J"},
+      {"08Zo\xC3\xAB", "08Zo\xC3\xAB"},
+      {kilobyte, kilobyte},
+      {kilobyte + "x", kilobyte + "... (1001 bytes)"},
+      {"08\n" + std::string(15995, 'p'), "08\\n" + std::string(997, 'p') + "... (15998 bytes)"},
+  };
+  for (const auto& c : cases) {
+    world_.ClearRecords();
+    EXPECT_FALSE(Handle(c.message));
+    const std::vector<std::string> lines = world_.LogLines();
+    ASSERT_EQ(lines.size(), 1u) << c.line.substr(0, 40);
+    EXPECT_EQ(lines[0], c.line);
+  }
+}
+
 TEST_F(MessageCodes, FinishAnswerFramesTheDocument) {
   link_.requestKind.store(ManeuverPlan);
   std::copy_n("<d/>\n\n", 6, link_.answer.begin() + kAnswerCodeBytes);
