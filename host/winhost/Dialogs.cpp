@@ -95,8 +95,7 @@ HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD
   HWND hDlg = CreateDialogIndirectParamA(hDLLInst, static_cast<LPCDLGTEMPLATEA>(bytes), nullptr,
                                          msgProc, reinterpret_cast<LPARAM>(context));
   if (hDlg == nullptr) {
-    winhost::Log(what + "the dialog could not be created, error " +
-                 std::to_string(GetLastError()));
+    winhost::Log(what + "the dialog could not be created, error " + std::to_string(GetLastError()));
     return nullptr;
   }
   {

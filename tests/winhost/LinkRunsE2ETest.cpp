@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/support/LinkClient.h"
@@ -61,7 +62,9 @@ class LinkRuns : public ::testing::Test {
 
 TEST_F(LinkRuns, EveryRunHasItsOwnLinkOnTheSamePort) {
   for (int run = 0; run < 100; ++run) {
-    if (run > 0) ASSERT_TRUE(Console("simulation start", "^simulation: started$")) << run;
+    if (run > 0) {
+      ASSERT_TRUE(Console("simulation start", "^simulation: started$")) << run;
+    }
     LinkClient client;
     ASSERT_TRUE(client.Open(port_, 20s)) << "run " << run << ": " << client.LastError();
     EXPECT_EQ(Ask(client, "06"), "06<ArrayOfString/>\n\n") << "run " << run;
@@ -76,6 +79,9 @@ struct EndCase {
   // Brings the link to the state the simulation ends in.
   std::function<void(LinkClient&, int port, SimProcess&)> reach;
 };
+
+// Test names carry the case's name, not its bytes.
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class LinkSimulationEnd : public LinkRuns, public ::testing::WithParamInterface<EndCase> {};
 
@@ -105,28 +111,27 @@ std::string LargePlan() {
 
 INSTANTIATE_TEST_SUITE_P(
     While, LinkSimulationEnd,
-    ::testing::Values(
-        EndCase{"NoClientHasCome", [](LinkClient&, int, SimProcess&) {}},
-        EndCase{"AClientIsIdle",
-                [](LinkClient& c, int port, SimProcess&) { ASSERT_TRUE(c.Open(port, 20s)); }},
-        EndCase{"AMessageIsHalfReceived",
-                [](LinkClient& c, int port, SimProcess&) {
-                  ASSERT_TRUE(c.Open(port, 20s));
-                  ASSERT_TRUE(c.SendBytes("03<ArrayOfManeuverData><Maneu"));
-                }},
-        // The worker logs a message before it hands it over; with no step
-        // taken, the request is then outstanding when the simulation ends.
-        EndCase{"ARequestIsPending",
-                [](LinkClient& c, int port, SimProcess& sim) {
-                  ASSERT_TRUE(c.Open(port, 20s));
-                  ASSERT_TRUE(c.Send("06"));
-                  ASSERT_TRUE(sim.WaitForLog("^06$", 20s));
-                }},
-        EndCase{"AnUploadIsUnderWay",
-                [](LinkClient& c, int port, SimProcess&) {
-                  ASSERT_TRUE(c.Open(port, 20s));
-                  ASSERT_TRUE(c.Send(LargePlan()));
-                }}),
+    ::testing::Values(EndCase{"NoClientHasCome", [](LinkClient&, int, SimProcess&) {}},
+                      EndCase{"AClientIsIdle", [](LinkClient& c, int port,
+                                                  SimProcess&) { ASSERT_TRUE(c.Open(port, 20s)); }},
+                      EndCase{"AMessageIsHalfReceived",
+                              [](LinkClient& c, int port, SimProcess&) {
+                                ASSERT_TRUE(c.Open(port, 20s));
+                                ASSERT_TRUE(c.SendBytes("03<ArrayOfManeuverData><Maneu"));
+                              }},
+                      // The worker logs a message before it hands it over; with no step
+                      // taken, the request is then outstanding when the simulation ends.
+                      EndCase{"ARequestIsPending",
+                              [](LinkClient& c, int port, SimProcess& sim) {
+                                ASSERT_TRUE(c.Open(port, 20s));
+                                ASSERT_TRUE(c.Send("06"));
+                                ASSERT_TRUE(sim.WaitForLog("^06$", 20s));
+                              }},
+                      EndCase{"AnUploadIsUnderWay",
+                              [](LinkClient& c, int port, SimProcess&) {
+                                ASSERT_TRUE(c.Open(port, 20s));
+                                ASSERT_TRUE(c.Send(LargePlan()));
+                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
