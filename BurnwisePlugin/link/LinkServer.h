@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Socket.h"
 #include "platform/WinTypes.h"
 
 enum LinkState : std::int32_t { NoClient = 0, Ready = 1, RequestPending = 2, AnswerReady = 3 };
@@ -40,9 +41,9 @@ struct LinkServer {
   // more than once, and after a failed Start.
   void Shutdown();
 
-  std::intptr_t listenSocket;  // invalid until Start has created it
-  char port[8];                // "39399" unless BURNWISE_LISTEN moves it
-  void* worker;                // thread handle of the link worker
+  SOCKET listenSocket;  // invalid until Start has created it
+  char port[8];         // "39399" unless BURNWISE_LISTEN moves it
+  void* worker;         // thread handle of the link worker
   std::atomic<std::int32_t> requestKind;
   std::atomic<std::int32_t> state;  // LinkState: the only synchronising variable
   std::vector<char> answer;         // 32768 bytes, grown when a document needs more
@@ -54,8 +55,8 @@ struct LinkServer {
   // Guards clientSocket, so that Shutdown never acts on a socket the worker
   // has already closed (its number may have been given to a new one).
   std::mutex clientMutex;
-  std::intptr_t clientSocket;  // the connected client, or invalid
-  bool socketsStarted;         // WSAStartup succeeded; WSACleanup is owed
+  SOCKET clientSocket;  // the connected client, or invalid
+  bool socketsStarted;  // WSAStartup succeeded; WSACleanup is owed
 };
 
 // The link worker's thread entry; its argument is the LinkServer. Returns
