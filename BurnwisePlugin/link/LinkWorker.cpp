@@ -2,27 +2,24 @@
 // sends into messages at 0x03 and hands requests to the simulation thread.
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <vector>
 
 #include "host/api/HostApi.h"
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
+#include "link/MessageFraming.h"
 #include "platform/Socket.h"
 #include "platform/Thread.h"
 
 namespace {
 
-constexpr int kReceiveBufferSize = 16000;
-constexpr char kTerminator = 0x03;
+constexpr char kTerminator = MessageFraming::kTerminator;
 constexpr char kGreetingName[] = "Burnwise v";
 constexpr char kProtocolVersion[] = "01.00";
 // A client that takes nothing of an answer for this long is given up.
 constexpr DWORD kSendTimeoutMs = 10000;
 constexpr auto kSendDeadline = std::chrono::milliseconds(kSendTimeoutMs);
-constexpr char kClientTooSlow[] =
-    "Burnwise Error: client dropped: it took no answer for 10 s";
+constexpr char kClientTooSlow[] = "Burnwise Error: client dropped: it took no answer for 10 s";
 constexpr char kWorkerFailed[] = "Burnwise Error: link worker ended: %s";
 
 // How sending to the client, or waiting to, ended.
@@ -71,7 +68,8 @@ Outcome SendAll(SOCKET client, const char* bytes, int count) {
 
 Outcome Greet(SOCKET client) {
   Outcome result = SendAll(client, kGreetingName, sizeof kGreetingName - 1);
-  if (result == Outcome::Sent) result = SendAll(client, kProtocolVersion, sizeof kProtocolVersion - 1);
+  if (result == Outcome::Sent)
+    result = SendAll(client, kProtocolVersion, sizeof kProtocolVersion - 1);
   if (result == Outcome::Sent) result = SendAll(client, &kTerminator, 1);
   return result;
 }
@@ -92,7 +90,7 @@ Outcome AwaitAndSendAnswer(LinkServer& link, SOCKET client) {
 // Serves one client until it goes, sends too much without a terminator,
 // takes no answer for too long, or the link stops. False when the link
 // stops.
-bool ServeClient(LinkServer& link, SOCKET client, char* buffer) {
+bool ServeClient(LinkServer& link, SOCKET client, MessageFraming& framing) {
   // Answers to requests sent together go out one after another; without
   // this each would wait for the client's delayed acknowledgement.
   const int noDelay = 1;
@@ -100,46 +98,32 @@ bool ServeClient(LinkServer& link, SOCKET client, char* buffer) {
                        sizeof noDelay);
   platform::SetSendTimeout(client, kSendTimeoutMs);
   link.state.store(Ready, std::memory_order_release);
-  if (Greet(client) == Outcome::TimedOut) {
-    oapiWriteLog(kClientTooSlow);
-    return !link.stopping.load();
-  }
+  framing.Clear();
+  Outcome outcome = Greet(client);
   // Once the client has left, what it sent is still handled (its uploads
   // count), but no request of it is answered: nobody would read the answer.
   bool departed = false;
-  int held = 0;
-  while (held < kReceiveBufferSize) {
-    const int n = platform::recv(client, buffer + held, kReceiveBufferSize - held, 0);
-    if (n <= 0) break;
-    int end = held + n;
-    int scan = held;
-    while (const void* hit = std::memchr(buffer + scan, kTerminator, end - scan)) {
-      const int length = static_cast<int>(static_cast<const char*>(hit) - buffer) + 1;
-      if (HandleMessage(link, buffer, length)) {
-        departed = departed || platform::PeerClosed(client);
-        const Outcome answered = departed ? Outcome::Gone : AwaitAndSendAnswer(link, client);
-        if (answered == Outcome::Stopping) return false;
-        if (answered == Outcome::TimedOut) {
-          oapiWriteLog(kClientTooSlow);
-          return !link.stopping.load();
-        }
-        if (answered == Outcome::Gone) {
-          departed = true;
-          link.requestKind.store(None, std::memory_order_relaxed);
-        }
-      }
-      std::memmove(buffer, buffer + length, end - length);
-      end -= length;
-      scan = 0;
+  const auto handle = [&](char* message, int length) {
+    if (!HandleMessage(link, message, length)) return true;
+    departed = departed || platform::PeerClosed(client);
+    outcome = departed ? Outcome::Gone : AwaitAndSendAnswer(link, client);
+    if (outcome == Outcome::Gone) {
+      departed = true;
+      link.requestKind.store(None, std::memory_order_relaxed);
     }
-    held = end;
-    if (link.stopping.load()) return false;
+    return outcome != Outcome::TimedOut && outcome != Outcome::Stopping;
+  };
+  while (outcome != Outcome::TimedOut && framing.RoomSize() > 0 && !link.stopping.load()) {
+    const int n = platform::recv(client, framing.Room(), framing.RoomSize(), 0);
+    if (n <= 0) break;
+    framing.Received(n, handle);
   }
+  if (outcome == Outcome::TimedOut) oapiWriteLog(kClientTooSlow);
   return !link.stopping.load();
 }
 
 void Serve(LinkServer& link) {
-  std::vector<char> buffer(kReceiveBufferSize);
+  MessageFraming framing;
   while (!link.stopping.load()) {
     const SOCKET client = platform::accept(link.listenSocket, nullptr, nullptr);
     if (client == INVALID_SOCKET) {
@@ -148,7 +132,7 @@ void Serve(LinkServer& link) {
       return;
     }
     if (!AdoptClient(link, client)) return;
-    const bool goOn = ServeClient(link, client, buffer.data());
+    const bool goOn = ServeClient(link, client, framing);
     DropClient(link);
     if (!goOn) return;
   }
