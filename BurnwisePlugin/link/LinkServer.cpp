@@ -49,7 +49,7 @@ void LogListening(SOCKET s, char (&port)[8]) {
   sockaddr_storage bound{};
   int length = sizeof bound;
   char host[64] = "?";
-  char service[16] = "?";
+  char service[sizeof port] = "?";
   if (platform::getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
     platform::getnameinfo(reinterpret_cast<sockaddr*>(&bound), length, host, sizeof host,
                           service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV);
