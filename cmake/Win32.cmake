@@ -40,3 +40,9 @@ endforeach()
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
 # M_PI and its kin, which MinGW gives a strict C++ build only on request.
 add_compile_definitions(_USE_MATH_DEFINES)
+
+# Double arithmetic in SSE2 registers, each operation rounded to double as
+# on x86-64: the x87 unit that i686 code uses by default keeps 80-bit
+# intermediates, which changes the last digit of results the link sends
+# (a date made by three multiplications, for one).
+add_compile_options(-msse2 -mfpmath=sse)

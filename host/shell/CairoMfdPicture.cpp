@@ -1,8 +1,6 @@
 // MFD pictures drawn with cairo into an image surface.
 #include <cairo.h>
 
-#include <cstring>
-
 #include "host/shell/CairoSketchpad.h"
 #include "host/shell/Log.h"
 #include "host/shell/MfdPicture.h"
