@@ -29,11 +29,13 @@ inline bool SocketsStarted() {
   return started;
 }
 inline void CloseSocket(SocketHandle s) { ::closesocket(s); }
+inline constexpr int kSendNoSignal = 0;  // Windows raises no signal for a gone peer
 #else
 using SocketHandle = int;
 inline constexpr SocketHandle kNoSocket = -1;
 inline bool SocketsStarted() { return true; }
 inline void CloseSocket(SocketHandle s) { ::close(s); }
+inline constexpr int kSendNoSignal = MSG_NOSIGNAL;
 #endif
 
 // The loopback port a bound socket has; 0 when it has none.
