@@ -42,9 +42,11 @@ struct LinkServer {
   // more than once, and after a failed Start.
   void Shutdown();
 
-  SOCKET listenSocket;         // invalid until Start has created it
-  char port[8];                // "39399" unless BURNWISE_LISTEN moves it; once bound, the port bound
-  void* worker;                // thread handle of the link worker
+  // Invalid until Start has created it; atomic, as Shutdown may close it
+  // (Windows) while the worker reads it.
+  std::atomic<SOCKET> listenSocket;
+  char port[8];  // "39399" unless BURNWISE_LISTEN moves it; once bound, the port bound
+  void* worker;  // thread handle of the link worker
   std::atomic<std::int32_t> requestKind;
   std::atomic<std::int32_t> state;  // LinkState: the only synchronising variable
   std::vector<char> answer;         // 32768 bytes, grown when a document needs more
