@@ -13,7 +13,7 @@ using LPSTR = char*;
 using ATOM = WORD;
 struct HMENU__;
 using HMENU = HMENU__*;
-using WNDPROC = LRESULT (*)(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+using WNDPROC = LRESULT(CALLBACK*)(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 struct WNDCLASSA {
   UINT style;

@@ -38,7 +38,7 @@ void Embed(HWND hDlg, HWND managed) {
 
 }  // namespace
 
-INT_PTR MsgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK MsgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ACTIVATE:
     case WM_CLOSE:

@@ -99,15 +99,6 @@ bool Call(MonoObject* target, MonoMethod* method, void** args, const char* name)
 
 }  // namespace
 
-GcRoot& GcRoot::operator=(GcRoot&& other) noexcept {
-  if (this != &other) {
-    Release();
-    m_handle = other.m_handle;
-    other.m_handle = 0;
-  }
-  return *this;
-}
-
 void GcRoot::Release() {
   if (m_handle != 0) mono_gchandle_free(m_handle);
   m_handle = 0;
