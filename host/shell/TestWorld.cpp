@@ -33,6 +33,7 @@ struct TestWorld::Impl {
 };
 
 TestWorld::TestWorld() : impl_(std::make_unique<Impl>()) {
+  KeepLogLines(true);
   ClearLogLines();
   impl_->host.world.SetProblemSink([](const LoadProblem& p) { WriteLogLine(FormatProblem(p)); });
   if (const char* root = std::getenv("BURNWISE_SIM_ROOT")) {
@@ -286,7 +287,10 @@ void TestWorld::ClearRecords() {
   ClearLogLines();
 }
 
-void TestWorld::SetRecording(bool on) { impl_->host.recording = on; }
+void TestWorld::SetRecording(bool on) {
+  impl_->host.recording = on;
+  KeepLogLines(on);
+}
 void TestWorld::SetEmptyHandleCheck(bool on) { impl_->host.emptyHandleCheck = on; }
 
 MfdId TestWorld::OpenMfd(const std::string& mode, int width, int height) {

@@ -189,7 +189,8 @@ class TestWorld {
   // commands carry the level as commanded (the world clamps it to 0..1);
   // time-acceleration changes are those that changed the factor. Host calls
   // name the VESSEL method ("GetRotationMatrix") or the oapi function
-  // ("oapiGetSimMJD"). The link thread may add host calls and log lines:
+  // ("oapiGetSimMJD"). Log lines are those of a bounded window of the most
+  // recent ones (host/shell/Log.h). The link thread may add host calls and log lines:
   // read HostCalls while no other thread calls the host.
   const std::vector<ThrusterCommand>& ThrusterCommands() const;
   const std::vector<TimeAccChange>& TimeAccChanges() const;
@@ -197,7 +198,9 @@ class TestWorld {
   const std::vector<HostCall>& HostCalls() const;
   std::vector<RefusedCall> RefusedCalls() const;  // a copy: the link thread may add to them
   void ClearRecords();
-  void SetRecording(bool on);  // on by default; the simhost executable turns it off
+  // On by default; the simhost executable turns it off. Off, nothing is
+  // recorded and no log line is kept in memory (the log file has them all).
+  void SetRecording(bool on);
   // A host call with an empty handle is a module fault: while this check
   // is on (the default) each one goes to the EmptyHandleReporter as well as
   // to the log. Tests of the host's own answer to such calls turn it off.
