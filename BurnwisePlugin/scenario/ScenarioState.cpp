@@ -18,6 +18,45 @@ constexpr char kManeuverFormat[] = "%.8lf %.8lf \"%s\" %.16lf %.16lf %.16lf %lf"
 constexpr std::size_t kBodyNameSize = 50;
 
 constexpr char kBadManeuver[] = "Burnwise Error: scenario line skipped, not a maneuver: ";
+constexpr char kTargetLeftOut[] =
+    "Burnwise Error: target %zu left out of the scenario: its name "
+    "holds a line break";
+constexpr char kLineLeftOut[] =
+    "Burnwise Error: scenario line %s left out: its value holds a "
+    "line break";
+
+// A value is one line of the file: a line break would end it and start a
+// line of the writer's choosing, and a NUL would cut it short.
+bool FitsOneLine(const std::string& value) {
+  return value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+void WriteLine(FILEHANDLE scn, const char* key, const std::string& value) {
+  if (!FitsOneLine(value)) {
+    char line[128];
+    std::snprintf(line, sizeof line, kLineLeftOut, key);
+    oapiWriteLog(line);
+    return;
+  }
+  oapiWriteScenario_string(scn, key, value.c_str());
+}
+
+// The names that can be saved; each one left out is one log line.
+std::vector<std::string> SavableTargets(const std::list<std::string>& targets) {
+  std::vector<std::string> names;
+  std::size_t index = 0;
+  for (const std::string& name : targets) {
+    ++index;
+    if (FitsOneLine(name)) {
+      names.push_back(name);
+      continue;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, kTargetLeftOut, index);
+    oapiWriteLog(line);
+  }
+  return names;
+}
 
 // The value of a line that begins with key: one character after the key,
 // or empty when the line ends right after it.
@@ -43,13 +82,17 @@ void SkipBlanks(const char*& p) {
 }
 
 void SaveState(FILEHANDLE scn, BurnwiseCore& core) {
-  if (core.vessel != nullptr) oapiWriteScenario_string(scn, kVesselKey, core.vessel->GetName());
+  if (core.vessel != nullptr) {
+    const char* name = core.vessel->GetName();
+    WriteLine(scn, kVesselKey, name != nullptr ? name : "");
+  }
   for (const ManeuverData& record : core.plan) {
-    oapiWriteScenario_string(scn, kManeuverKey, FormatManeuverLine(record).c_str());
+    WriteLine(scn, kManeuverKey, FormatManeuverLine(record));
   }
   if (!core.targets.empty()) {
-    const std::vector<std::string> names(core.targets.begin(), core.targets.end());
-    oapiWriteScenario_string(scn, kTargetsKey, FormatTargetsLine(names).c_str());
+    // A list whose every name was left out still saves its line: loading
+    // it empties the list, as saving the empty remainder says.
+    WriteLine(scn, kTargetsKey, FormatTargetsLine(SavableTargets(core.targets)));
   }
 }
 

@@ -184,9 +184,10 @@ void KeepHandle(FILEHANDLE scn) { kept = scn; }
 TEST(ScenarioHandles, LinesGoOutAndComeBack) {
   simhost::TestWorld world;
   const auto lines = world.SaveBlock(SaveLines);
-  EXPECT_EQ(lines, (std::vector<std::string>{"VESSEL Red One", "TARGETS", "MULTI a b"}));
+  // The value goes out as given, line break included.
+  EXPECT_EQ(lines, (std::vector<std::string>{"VESSEL Red One", "TARGETS", "MULTI a\nb"}));
   world.LoadBlock(LoadLines, lines);
-  EXPECT_EQ(readBack, (std::vector<std::string>{"VESSEL Red One", "TARGETS", "", "MULTI a b"}));
+  EXPECT_EQ(readBack, (std::vector<std::string>{"VESSEL Red One", "TARGETS", "", "MULTI a\nb"}));
 }
 
 TEST(ScenarioHandles, StaleAndEmptyHandlesAreRefusedWithALogLine) {
