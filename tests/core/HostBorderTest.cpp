@@ -12,17 +12,15 @@
 #include "host/shell/ThrowInjection.h"
 #include "scenario/ScenarioState.h"
 #include "tests/mfd/MfdFixture.h"
+#include "tests/support/BorderFailure.h"
 
 DLLCLBK void InitModule(HINSTANCE hDLL);
 
 namespace core_test {
 namespace {
 
-constexpr char kFailedLine[] = "failed: std::bad_alloc";
-
 bool IsModuleFailure(const std::string& line) {
-  return line.rfind("Burnwise Error: ", 0) == 0 && line.size() >= sizeof kFailedLine - 1 &&
-         line.compare(line.size() - (sizeof kFailedLine - 1), std::string::npos, kFailedLine) == 0;
+  return burnwise::test::IsBorderFailure(line, "Burnwise Error: ");
 }
 
 class HostBorderTest;

@@ -9,6 +9,7 @@
 
 #include "host/shell/Log.h"
 #include "host/shell/ThrowInjection.h"
+#include "tests/support/BorderFailure.h"
 #include "tests/window-host/WindowFixture.h"
 #include "window-host/native/DialogProc.h"
 #include "window-host/native/Wrapper.h"
@@ -22,11 +23,8 @@ namespace {
 using Burnwise::Client::GcRoot;
 using Burnwise::Client::Wrapper;
 
-constexpr char kFailedLine[] = "failed: std::bad_alloc";
-
 bool IsModuleFailure(const std::string& line) {
-  return line.rfind("BurnwiseDlg: ", 0) == 0 && line.size() >= sizeof kFailedLine - 1 &&
-         line.compare(line.size() - (sizeof kFailedLine - 1), std::string::npos, kFailedLine) == 0;
+  return burnwise::test::IsBorderFailure(line, "BurnwiseDlg: ");
 }
 
 class DlgBorderTest;
