@@ -18,6 +18,8 @@ constexpr char kManeuverFormat[] = "%.8lf %.8lf \"%s\" %.16lf %.16lf %.16lf %lf"
 constexpr std::size_t kBodyNameSize = 50;
 
 constexpr char kBadManeuver[] = "Burnwise Error: scenario line skipped, not a maneuver: ";
+// A skipped line is logged as its first bytes: a huge line stays a short log line.
+constexpr std::size_t kLoggedLineBytes = 200;
 constexpr char kTargetLeftOut[] =
     "Burnwise Error: target %zu left out of the scenario: its name "
     "holds a line break";
@@ -111,7 +113,7 @@ void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
       if (auto record = ParseManeuverLine(value)) {
         core.AppendManeuver(*record);
       } else {
-        oapiWriteLog((std::string(kBadManeuver) + line).c_str());
+        oapiWriteLog((kBadManeuver + std::string(line).substr(0, kLoggedLineBytes)).c_str());
       }
     } else if (StartsWith(line, kTargetsKey, sizeof kTargetsKey - 1)) {
       const auto names = ReadTargetNames(ValueAfter(line, sizeof kTargetsKey - 1));

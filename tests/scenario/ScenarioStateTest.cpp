@@ -169,8 +169,8 @@ TEST_F(ScenarioStateTest, ABlockWithoutTargetsKeepsThemAndAlwaysClearsThePlan) {
   EXPECT_EQ(core_.currentManeuver, nullptr);
 }
 
-// Lines that are no maneuver are skipped whole, with the text in the log;
-// the lines around them load in file order.
+// Lines that are no maneuver are skipped whole, with their first 200 bytes
+// in the log; the lines around them load in file order.
 TEST_F(ScenarioStateTest, BadManeuverLinesAreSkippedWhole) {
   const std::string longName(60, 'N');
   const std::string huge(100000, '7');
@@ -201,8 +201,9 @@ TEST_F(ScenarioStateTest, BadManeuverLinesAreSkippedWhole) {
 
   const auto logged = SkipLines();
   ASSERT_EQ(logged.size(), bad.size());
+  const std::string prefix = "Burnwise Error: scenario line skipped, not a maneuver: ";
   for (size_t i = 0; i < bad.size(); ++i) {
-    EXPECT_NE(logged[i].find(bad[i]), std::string::npos) << logged[i].substr(0, 80);
+    EXPECT_EQ(logged[i], prefix + bad[i].substr(0, 200)) << logged[i].substr(0, 80);
   }
 }
 
