@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/link/LoopbackPorts.h"
 #include "tests/support/SimProcess.h"
 
 namespace burnwise::test {
@@ -93,6 +94,7 @@ class ClientCommands : public ::testing::Test {
 
 TEST_F(ClientCommands, ExitCodesTellOkRefusedAndUsage) {
   const std::string free = std::to_string(FreeTcpPort());
+  const TakenPort silent;  // listens, never greets
   const struct {
     std::string args, env;
     int code;
@@ -105,6 +107,8 @@ TEST_F(ClientCommands, ExitCodesTellOkRefusedAndUsage) {
       // A refused connection fails at once: were it retried for the
       // time-out, this test would run into ctest's.
       {"--timeout 3600 vessel", "BURNWISE_LISTEN=" + free, 1, "refused"},
+      {"--timeout 0.2 vessel", "BURNWISE_LISTEN=" + std::to_string(silent.Port()), 1,
+       "sent no greeting"},
       {"vessel", "BURNWISE_LISTEN=no:such:port", 2, "BURNWISE_LISTEN=no:such:port"},
       {"vessel", "BURNWISE_LISTEN=:0", 2, "port 0"},
       {"--port " + Port() + " frobnicate", "", 2, "'frobnicate' is not a command"},

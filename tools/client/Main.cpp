@@ -57,13 +57,18 @@ int main(int argc, char** argv) {
   int exitCode = kExitOk;
   const Connector connect = [&](LinkConnection& link) {
     link.SetTimeout(Millis(timeoutSeconds));
-    if (link.Connect(address.host, address.port, Millis(timeoutSeconds), Millis(waitSeconds)) &&
-        link.ReadGreeting()) {
-      return true;
+    const std::string at = address.host + ":" + std::to_string(address.port);
+    if (!link.Connect(address.host, address.port, Millis(timeoutSeconds), Millis(waitSeconds))) {
+      std::cerr << "burnwise-client: no link at " << at << ": " << link.LastError() << "\n";
+      return false;
     }
-    std::cerr << "burnwise-client: no link at " << address.host << ":" << address.port << ": "
-              << link.LastError() << "\n";
-    return false;
+    if (!link.ReadGreeting()) {
+      std::cerr << "burnwise-client: the link at " << at
+                << " sent no greeting: " << link.LastError()
+                << " (it serves one client at a time)\n";
+      return false;
+    }
+    return true;
   };
 
   const CommandGroups groups = AddLinkCommands(app, connect, exitCode);
