@@ -34,7 +34,12 @@ namespace Burnwise.Sample
             tcp = new TcpClient();
             try
             {
-                tcp.Connect(host, port);
+                IAsyncResult connecting = tcp.BeginConnect(host, port, null, null);
+                if (!connecting.AsyncWaitHandle.WaitOne(TimeoutMillis, false))
+                {
+                    throw new SocketException((int)SocketError.TimedOut);
+                }
+                tcp.EndConnect(connecting);
             }
             catch (SocketException e)
             {
