@@ -23,7 +23,7 @@ void TypeCommand(const std::string& args, std::ostream& out) {
   }
   HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
   if (!WindowTable::Get().Find(h)) {
-    out << "error: type: no window " << handleText << '\n';
+    out << "error: type " << handleText << ": no such window\n";
     return;
   }
   const std::string text = blank == std::string::npos ? "" : args.substr(blank + 1);
