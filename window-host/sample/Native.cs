@@ -1,6 +1,6 @@
-// The window functions the planner's window needs. Inside the simulator they
-// are the host process's own: "__Internal" makes the managed runtime look
-// them up in the process (a Windows build names user32.dll here).
+// The window functions the planner's window needs, from user32.dll as on
+// Windows. Elsewhere BurnwiseApp.exe.config maps that library to the host
+// process itself, whose window stand-in provides them.
 using System;
 using System.Runtime.InteropServices;
 
@@ -25,7 +25,7 @@ namespace Burnwise.Sample
 
     static class Native
     {
-        const string Windows = "__Internal";
+        const string Windows = "user32.dll";
 
         public const uint WM_DESTROY = 0x0002, WM_CLOSE = 0x0010, WM_CHAR = 0x0102, WM_SIZING = 0x0214;
         public const uint WS_OVERLAPPEDWINDOW = 0x00CF0000;
