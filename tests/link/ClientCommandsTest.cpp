@@ -108,7 +108,7 @@ TEST_F(ClientCommands, ExitCodesTellOkRefusedAndUsage) {
       // time-out, this test would run into ctest's.
       {"--timeout 3600 vessel", "BURNWISE_LISTEN=" + free, 1, "refused"},
       {"--timeout 0.2 vessel", "BURNWISE_LISTEN=" + std::to_string(silent.Port()), 1,
-       "sent no greeting"},
+       "no greeting from the link"},
       {"vessel", "BURNWISE_LISTEN=no:such:port", 2, "BURNWISE_LISTEN=no:such:port"},
       {"vessel", "BURNWISE_LISTEN=:0", 2, "port 0"},
       {"--port " + Port() + " frobnicate", "", 2, "'frobnicate' is not a command"},

@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
       return false;
     }
     if (!link.ReadGreeting()) {
-      std::cerr << "burnwise-client: the link at " << at
-                << " sent no greeting: " << link.LastError()
-                << " (it serves one client at a time)\n";
+      // A link that serves another client greets only once that one has gone.
+      std::cerr << "burnwise-client: no greeting from the link at " << at << ": "
+                << link.LastError() << " (it serves one client at a time)\n";
       return false;
     }
     return true;
