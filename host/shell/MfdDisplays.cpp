@@ -5,6 +5,7 @@
 
 #include "host/shell/Log.h"
 #include "host/shell/MfdPicture.h"
+#include "host/shell/ThrowInjection.h"
 #include "platform/Library.h"
 
 namespace simhost {
@@ -57,6 +58,7 @@ void Destroy(Display& d) {
 
 int oapiRegisterMFDMode(MFDMODESPEC& given) {
   using namespace simhost;
+  InjectedThrowPoint("oapiRegisterMFDMode");
   if (given.name == nullptr || given.msgproc == nullptr) {
     WriteLogLine("simhost: oapiRegisterMFDMode: mode without name or message procedure ignored");
     return 0;

@@ -7,6 +7,7 @@
 
 #include "host/shell/Log.h"
 #include "host/shell/MfdDisplays.h"
+#include "host/shell/ThrowInjection.h"
 #include "platform/Library.h"
 
 namespace simhost {
@@ -51,6 +52,7 @@ void InitLib(HINSTANCE hModule) {
 
 void oapiRegisterModule(oapi::Module* module) {
   using namespace simhost;
+  InjectedThrowPoint("oapiRegisterModule");
   if (module == nullptr) {
     WriteLogLine("simhost: oapiRegisterModule: empty module object ignored");
     return;
