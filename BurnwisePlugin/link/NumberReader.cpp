@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -58,9 +57,10 @@ NumberRead Decimal(const char* p, const char* end) {
 }  // namespace
 
 NumberRead ReadNumberText(const char* text, std::size_t size) {
+  // A NUL ends the text by itself: it is neither white space nor a sign,
+  // nor a character of any number.
   const char* p = text;
-  const void* nul = std::memchr(text, '\0', size);
-  const char* end = nul != nullptr ? static_cast<const char*>(nul) : text + size;
+  const char* end = text + size;
   while (p < end && IsSpace(*p)) ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';

@@ -44,16 +44,18 @@ class ManeuverReader {
 
   bool Number(const XmlNode* parent, const char* name, bool ignoreCase, double& value) {
     const XmlNode* e = ChildNamed(parent, name, ignoreCase);
-    const std::string where = parent == &element_ ? name : std::string(kThrustDir) + " " + name;
-    if (e == nullptr) return Fail("no " + where);
     const NumberRead read = ReadNumber(e);
     // The planner writes finite decimal numbers only; anything else in a
     // plan would reach the autopilot as a time or a direction.
+    if (read.form == NumberForm::Decimal && std::isfinite(read.value)) {
+      value = read.value;
+      return true;
+    }
+    const std::string where = parent == &element_ ? name : std::string(kThrustDir) + " " + name;
+    if (e == nullptr) return Fail("no " + where);
     if (read.form == NumberForm::None) return Fail(where + " is not a number");
     if (read.form == NumberForm::Hex) return Fail(where + " is written in hexadecimal");
-    if (!std::isfinite(read.value)) return Fail(where + " is not a finite number");
-    value = read.value;
-    return true;
+    return Fail(where + " is not a finite number");
   }
 
   bool Body(OBJHANDLE& body) {

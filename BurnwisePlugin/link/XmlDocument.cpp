@@ -1,7 +1,6 @@
 #include "link/XmlDocument.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -149,16 +148,18 @@ UploadResult ParseUpload(XmlDocument& doc, char* text) {
 XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase) {
   if (parent == nullptr) return nullptr;
   const std::size_t len = std::strlen(name);
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   for (XmlNode* child = parent->first_node(); child; child = child->next_sibling()) {
     if (child->type() != rapidxml::node_element || child->name_size() != len) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < len && same; ++i) {
-      char a = child->name()[i], b = name[i];
-      same = ignoreCase ? std::tolower(static_cast<unsigned char>(a)) ==
-                              std::tolower(static_cast<unsigned char>(b))
-                        : a == b;
+    const char* a = child->name();
+    // Names are short: a loop beats a call into the C library.
+    std::size_t i = 0;
+    if (ignoreCase) {
+      while (i < len && lower(a[i]) == lower(name[i])) ++i;
+    } else {
+      while (i < len && a[i] == name[i]) ++i;
     }
-    if (same) return child;
+    if (i == len) return child;
   }
   return nullptr;
 }
