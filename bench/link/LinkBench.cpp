@@ -178,6 +178,7 @@ constexpr std::size_t kFullPayload = 15997;
 void UploadHandleMessage(benchmark::State& state) {
   simhost::TestWorld world;
   burnwise::test::AddEarth(world);
+  world.SetRecording(false);  // as the simhost executable runs
   BurnwiseCore core{nullptr};
   LinkServer link;
   const std::string message = "03" + PlanDocument(58, kFullPayload) + "\x03";
@@ -225,6 +226,7 @@ void UploadChecksAndParse(benchmark::State& state) {
 void UploadParsePlan(benchmark::State& state) {
   simhost::TestWorld world;
   burnwise::test::AddEarth(world);
+  world.SetRecording(false);
   std::list<ManeuverData> plan;
   std::string error;
   OnFullPlanText(state,
