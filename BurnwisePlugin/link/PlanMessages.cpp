@@ -110,7 +110,10 @@ XmlNode* ManeuverElement(const ManeuverData& maneuver, XmlDocument& doc) {
   element->append_node(NumberElement(doc, kMjdEnd, maneuver.mjdEnd));
   char* name = doc.allocate_string(nullptr, kBodyNameBuffer);
   name[0] = '\0';
-  oapiGetObjectName(maneuver.refBody, name, static_cast<int>(kBodyNameBuffer));
+  // A record whose body the host did not know has no handle to ask with: its name is empty.
+  if (maneuver.refBody != nullptr) {
+    oapiGetObjectName(maneuver.refBody, name, static_cast<int>(kBodyNameBuffer));
+  }
   element->append_node(doc.allocate_node(rapidxml::node_element, kRefBodyName, name));
   element->append_node(VectorElement(doc, kThrustDir, maneuver.thrustDir));
   element->append_node(NumberElement(doc, kDeltaV, maneuver.deltaV));

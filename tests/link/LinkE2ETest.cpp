@@ -291,7 +291,7 @@ ClientRun RunClient(const std::string& args) {
 }
 
 TEST_F(LinkE2E, TheClientPrintsAnswersAndTellsFailuresByItsExitCode) {
-  const std::string at = "--port " + std::to_string(port_) + " --timeout 20 ";
+  const std::string at = "--port " + std::to_string(port_) + " --timeout 20 --wait 20 ";
   ASSERT_EQ(RunClient(at + "greeting").out, "Burnwise v01.00\n");
 
   TempDir dir;
