@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/SimProcess.h"
+#include "tests/winhost/WindowMetrics.h"
 
 namespace burnwise::test {
 namespace {
@@ -49,14 +50,10 @@ unsigned long NumberAfter(const std::string& line, const std::string& key) {
   return at == std::string::npos ? 0 : std::stoul(line.substr(at + key.size()));
 }
 
-::testing::AssertionResult SameRect(const std::optional<RECT>& a, const RECT& b) {
-  if (!a) return ::testing::AssertionFailure() << "no rectangle";
-  if (a->left == b.left && a->top == b.top && a->right == b.right && a->bottom == b.bottom) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "{" << a->left << ", " << a->top << ", " << a->right << ", " << a->bottom
-         << "} is not {" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
+// A rectangle read from the log, as SameRect.
+::testing::AssertionResult LoggedRectIs(const std::optional<RECT>& a, const RECT& b) {
+  if (!a) return ::testing::AssertionFailure() << "no rectangle in the line";
+  return SameRect(*a, b);
 }
 
 TEST(HostedWindowE2E, AWindowIsHostedInAHostDialogAndClosedWithIt) {
@@ -76,16 +73,13 @@ TEST(HostedWindowE2E, AWindowIsHostedInAHostDialogAndClosedWithIt) {
   // that client area, as the bottom right edge being dragged.
   const auto before = RectAfter(*window, "window");
   ASSERT_TRUE(before);
-  RECT expected = *before;
-  AdjustWindowRect(&expected, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE);
-  EXPECT_TRUE(SameRect(RectAfter(*dialog, "dialog"), expected));
-  RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, NumberAfter(*dialog, " style "), FALSE,
-                     NumberAfter(*dialog, " exstyle "));
-  const RECT client{0, 0, expected.right - expected.left - (frame.right - frame.left),
-                    expected.bottom - expected.top - (frame.bottom - frame.top)};
-  EXPECT_TRUE(SameRect(RectAfter(*dialog, "client"), client));
-  EXPECT_TRUE(SameRect(RectAfter(*sizing, "WM_SIZING " + std::to_string(WMSZ_BOTTOMRIGHT)), client))
+  const RECT expected = DialogAround(*before);
+  EXPECT_TRUE(LoggedRectIs(RectAfter(*dialog, "dialog"), expected));
+  const RECT client = ClientFor(NumberAfter(*dialog, " style "), NumberAfter(*dialog, " exstyle "),
+                                expected.right - expected.left, expected.bottom - expected.top);
+  EXPECT_TRUE(LoggedRectIs(RectAfter(*dialog, "client"), client));
+  EXPECT_TRUE(
+      LoggedRectIs(RectAfter(*sizing, "WM_SIZING " + std::to_string(WMSZ_BOTTOMRIGHT)), client))
       << *sizing;
 
   ASSERT_TRUE(Console(sim, "cmd CloseWindow", "^cmd: CloseWindow done$"));
