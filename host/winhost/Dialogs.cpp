@@ -85,7 +85,7 @@ HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD
       }
     }
   }
-  HRSRC found = FindResourceA(hDLLInst, MAKEINTRESOURCEA(resourceId), MAKEINTRESOURCEA(5));
+  HRSRC found = FindResourceA(hDLLInst, MAKEINTRESOURCEA(resourceId), RT_DIALOG);
   HGLOBAL loaded = found != nullptr ? LoadResource(hDLLInst, found) : nullptr;
   const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
   if (bytes == nullptr) {

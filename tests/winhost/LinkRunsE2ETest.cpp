@@ -74,6 +74,26 @@ TEST_F(LinkRuns, EveryRunHasItsOwnLinkOnTheSamePort) {
   EXPECT_FALSE(sim_->WaitForLog("Burnwise Error", 0ms)) << Lines(sim_->LogLines());
 }
 
+// winhost's own console commands answer every line, also the ones they
+// cannot carry out, and the session goes on.
+TEST_F(LinkRuns, TheHostsCommandsSayWhatTheyCannotDo) {
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      {"simulation start", "^error: simulation: running already$"},
+      {"simulation", "^error: simulation needs end or start$"},
+      {"simulation end", "^simulation: ended$"},
+      {"simulation end", "^error: simulation: not running already$"},
+      {"cmd Nothing", "^cmd: no custom command \"Nothing\"$"},
+      {"simulation start", "^simulation: started$"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(Console(c.line, c.answer)) << c.line;
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port_, 20s)) << client.LastError();
+  EXPECT_EQ(Ask(client, "04"), "04<ArrayOfManeuverData/>\n\n");
+}
+
 struct EndCase {
   const char* name;
   // Brings the link to the state the simulation ends in.
