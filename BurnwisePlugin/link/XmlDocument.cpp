@@ -119,12 +119,58 @@ XmlNode* VectorElement(XmlDocument& doc, const char* name, const VECTOR3& v) {
   return node;
 }
 
+namespace {
+
+// The printer's output straight into a buffer, moved like a pointer:
+// what does not fit is only counted, so a buffer that is too small is
+// grown once and printed again.
+class BoundedWriter {
+ public:
+  struct Slot {
+    char* base;
+    std::size_t index, room;
+    Slot& operator=(char c) {
+      if (index < room) base[index] = c;
+      return *this;
+    }
+  };
+  BoundedWriter(char* base, std::size_t room) : base_(base), room_(room) {}
+  Slot operator*() const { return {base_, index_, room_}; }
+  BoundedWriter& operator++() {
+    ++index_;
+    return *this;
+  }
+  BoundedWriter operator++(int) {
+    BoundedWriter old = *this;
+    ++index_;
+    return old;
+  }
+  std::size_t Count() const { return index_; }
+
+ private:
+  char* base_;
+  std::size_t room_;
+  std::size_t index_ = 0;
+};
+
+std::size_t PrintInto(const XmlDocument& doc, std::vector<char>& buffer, std::size_t offset) {
+  // One byte stays free for the answer's terminator.
+  return rapidxml::print(BoundedWriter(buffer.data() + offset, buffer.size() - offset - 1), doc, 0)
+      .Count();
+}
+
+}  // namespace
+
 std::size_t PrintDocument(const XmlDocument& doc, std::vector<char>& buffer, std::size_t offset) {
-  std::string text;
-  rapidxml::print(std::back_inserter(text), doc, 0);
-  if (buffer.size() < offset + text.size() + 1) buffer.resize(offset + text.size() + 1);
-  std::memcpy(buffer.data() + offset, text.data(), text.size());
-  return text.size();
+  // The buffer is kept between answers: once it has grown to a document's
+  // size, the next one of that size is printed in one pass, in place.
+  if (buffer.size() < offset + 1) buffer.resize(offset + 1);
+  std::size_t n = PrintInto(doc, buffer, offset);
+  if (buffer.size() < offset + n + 1) {
+    buffer.resize(offset + n + 1);
+    n = PrintInto(doc, buffer, offset);
+  }
+  return n;
 }
 
 XmlNode* ParseUpload(XmlDocument& doc, char* text, std::string& error) {

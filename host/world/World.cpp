@@ -72,6 +72,7 @@ Body* World::AddBody(const BodyDef& def, Refusal* why) {
   }
   bodies_.push_back(std::unique_ptr<Body>(new Body(static_cast<int>(bodies_.size()), def)));
   liveBodies_.insert(bodies_.back().get());
+  if (Body* parent = LookupBody(def.parent)) parent->satellites_.push_back(bodies_.back().get());
   UpdateBodies();
   return bodies_.back().get();
 }
@@ -82,14 +83,15 @@ Body* World::FindBody(const std::string& name) const {
   return nullptr;
 }
 
+// The satellites in list order: the sum is the same, bit for bit, as one
+// over the whole list, without a look at every body.
 Vec3 World::Barycentre(const Body& body) const {
   double m = body.Mass();
   Vec3 sum = body.GlobalPos() * m;
-  for (const auto& b : bodies_)
-    if (b->Parent() == &body) {
-      m += b->Mass();
-      sum += b->GlobalPos() * b->Mass();
-    }
+  for (const Body* b : body.Satellites()) {
+    m += b->Mass();
+    sum += b->GlobalPos() * b->Mass();
+  }
   return m > 0 ? sum / m : body.GlobalPos();
 }
 
