@@ -121,42 +121,90 @@ XmlNode* VectorElement(XmlDocument& doc, const char* name, const VECTOR3& v) {
 
 namespace {
 
-// The printer's output straight into a buffer, moved like a pointer:
-// what does not fit is only counted, so a buffer that is too small is
-// grown once and printed again.
+// The printer's output straight into a buffer: what does not fit is only
+// counted, so a buffer that is too small is grown once and printed again.
+// The writer is one pointer to the shared position (copies of it write
+// on where the last one stopped), so the printer passes it in a register.
 class BoundedWriter {
  public:
-  struct Slot {
+  struct Position {
     char* base;
-    std::size_t index, room;
-    Slot& operator=(char c) {
-      if (index < room) base[index] = c;
-      return *this;
-    }
+    std::size_t room;
+    std::size_t index;
   };
-  BoundedWriter(char* base, std::size_t room) : base_(base), room_(room) {}
-  Slot operator*() const { return {base_, index_, room_}; }
-  BoundedWriter& operator++() {
-    ++index_;
+  explicit BoundedWriter(Position& at) : at_(&at) {}
+  BoundedWriter& operator*() { return *this; }
+  BoundedWriter& operator++() { return *this; }
+  BoundedWriter operator++(int) { return *this; }
+  BoundedWriter& operator=(char c) {
+    if (at_->index < at_->room) at_->base[at_->index] = c;
+    ++at_->index;
     return *this;
   }
-  BoundedWriter operator++(int) {
-    BoundedWriter old = *this;
-    ++index_;
-    return old;
+
+  BoundedWriter& Put(const char* text, std::size_t n) {
+    if (at_->index < at_->room) {
+      std::memcpy(at_->base + at_->index, text, std::min(n, at_->room - at_->index));
+    }
+    at_->index += n;
+    return *this;
   }
-  std::size_t Count() const { return index_; }
+  BoundedWriter& Fill(char c, std::size_t n) {
+    if (at_->index < at_->room) {
+      std::memset(at_->base + at_->index, c, std::min(n, at_->room - at_->index));
+    }
+    at_->index += n;
+    return *this;
+  }
 
  private:
-  char* base_;
-  std::size_t room_;
-  std::size_t index_ = 0;
+  Position* at_;
 };
+
+// The printer's character loops, found for this writer by argument lookup:
+// whole runs at once, the same characters and entities as the printer's own.
+BoundedWriter copy_chars(const char* begin, const char* end, BoundedWriter out) {
+  return out.Put(begin, static_cast<std::size_t>(end - begin));
+}
+
+BoundedWriter fill_chars(BoundedWriter out, int n, char c) {
+  return n > 0 ? out.Fill(c, static_cast<std::size_t>(n)) : out;
+}
+
+const char* Entity(char c) {
+  switch (c) {
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '\'':
+      return "&apos;";
+    case '"':
+      return "&quot;";
+    case '&':
+      return "&amp;";
+    default:
+      return nullptr;
+  }
+}
+
+BoundedWriter copy_and_expand_chars(const char* begin, const char* end, char noexpand,
+                                    BoundedWriter out) {
+  const char* run = begin;
+  for (const char* p = begin; p != end; ++p) {
+    const char* entity = *p != noexpand ? Entity(*p) : nullptr;
+    if (entity == nullptr) continue;
+    out.Put(run, static_cast<std::size_t>(p - run)).Put(entity, std::strlen(entity));
+    run = p + 1;
+  }
+  return out.Put(run, static_cast<std::size_t>(end - run));
+}
 
 std::size_t PrintInto(const XmlDocument& doc, std::vector<char>& buffer, std::size_t offset) {
   // One byte stays free for the answer's terminator.
-  return rapidxml::print(BoundedWriter(buffer.data() + offset, buffer.size() - offset - 1), doc, 0)
-      .Count();
+  BoundedWriter::Position at{buffer.data() + offset, buffer.size() - offset - 1, 0};
+  rapidxml::print(BoundedWriter(at), doc, 0);
+  return at.index;
 }
 
 }  // namespace

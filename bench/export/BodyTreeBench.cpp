@@ -1,7 +1,8 @@
 // Time on the simulation thread for one "01" request: the body snapshot and
 // the printing of its tree, for the default system and for synthetic
 // systems of 60 and 1000 bodies. Baselines in the same run: the snapshot
-// alone, and printing an already built document of the same tree.
+// alone, building the document of a tree built beforehand, and printing an
+// already built document of the same tree.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -101,11 +102,23 @@ void BM_PrintOnly(benchmark::State& state) {
   }
 }
 
+// Baseline: building the document of a tree built beforehand, unprinted.
+void BM_DocumentOnly(benchmark::State& state) {
+  const auto world = WorldFor(static_cast<int>(state.range(0)));
+  const auto root = SnapshotBodies(kMjd);
+  for (auto _ : state) {
+    XmlDocument doc;
+    doc.append_node(CelBodyDataElement(*root, doc));
+    benchmark::DoNotOptimize(doc.first_node());
+  }
+}
+
 // 0 stands for the default system.
 void Sizes(benchmark::internal::Benchmark* b) { b->Arg(0)->Arg(60)->Arg(1000); }
 
 BENCHMARK(BM_SnapshotAndPrint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DocumentOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrintOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
