@@ -31,8 +31,9 @@ std::size_t PowerOfTwoAtLeast(std::size_t n) {
 }  // namespace
 
 SphereIndex::SphereIndex(double share, std::size_t expected)
-    : share_(share), slots_(PowerOfTwoAtLeast(16 * expected), Slot{{}, -1}) {
-  entries_.reserve(8 * expected);
+    : share_(share), slots_(PowerOfTwoAtLeast(4 * expected), Slot{{}, -1}) {
+  // A sphere covers two or three cells on average: one growth at most.
+  entries_.reserve(4 * expected);
   spheres_.reserve(expected);
   all_.reserve(expected);
 }

@@ -200,6 +200,51 @@ BoundedWriter copy_and_expand_chars(const char* begin, const char* end, char noe
   return out.Put(run, static_cast<std::size_t>(end - run));
 }
 
+// Pool blocks of one thread. Each block carries its size in front, so that
+// only blocks of the pool's usual size are kept.
+class PoolBlocks {
+ public:
+  ~PoolBlocks() {
+    for (void* b : kept_) ::operator delete(b);
+  }
+  static void* Allocate(std::size_t n) {
+    PoolBlocks& store = Mine();
+    char* block = nullptr;
+    if (n == kUsualSize && !store.kept_.empty()) {
+      block = static_cast<char*>(store.kept_.back());
+      store.kept_.pop_back();
+    } else {
+      block = static_cast<char*>(::operator new(n + kHeader));
+      std::memcpy(block, &n, sizeof n);
+    }
+    return block + kHeader;
+  }
+  static void Free(void* p) {
+    char* block = static_cast<char*>(p) - kHeader;
+    std::size_t n = 0;
+    std::memcpy(&n, block, sizeof n);
+    PoolBlocks& store = Mine();
+    if (n == kUsualSize && store.kept_.size() < kMaxKept) {
+      store.kept_.push_back(block);
+    } else {
+      ::operator delete(block);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kHeader = 16;  // keeps the pool's alignment
+  static constexpr std::size_t kMaxKept = 64;
+  // What the pool asks for a block of its usual size: its header (one
+  // pointer), room for two alignments and the block.
+  static constexpr std::size_t kUsualSize =
+      sizeof(char*) + (2 * RAPIDXML_ALIGNMENT - 2) + RAPIDXML_DYNAMIC_POOL_SIZE;
+  static PoolBlocks& Mine() {
+    thread_local PoolBlocks store;
+    return store;
+  }
+  std::vector<void*> kept_;
+};
+
 std::size_t PrintInto(const XmlDocument& doc, std::vector<char>& buffer, std::size_t offset) {
   // One byte stays free for the answer's terminator.
   BoundedWriter::Position at{buffer.data() + offset, buffer.size() - offset - 1, 0};
@@ -208,6 +253,10 @@ std::size_t PrintInto(const XmlDocument& doc, std::vector<char>& buffer, std::si
 }
 
 }  // namespace
+
+void ReusePoolBlocks(XmlDocument& doc) {
+  doc.set_allocator(PoolBlocks::Allocate, PoolBlocks::Free);
+}
 
 std::size_t PrintDocument(const XmlDocument& doc, std::vector<char>& buffer, std::size_t offset) {
   // The buffer is kept between answers: once it has grown to a document's

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/BurnwiseCore.h"
 #include "export/BodyTree.h"
 #include "host/shell/TestWorld.h"
+#include "link/LinkServer.h"
 
 namespace {
 
@@ -66,19 +68,20 @@ std::unique_ptr<TestWorld> WorldFor(int count) {
 
 constexpr double kMjd = 55000.5;
 
-// The measured request: snapshot, document, print into the answer buffer.
+// The measured request, as the post-step serves it: snapshot, document,
+// print into the link's answer buffer, which is kept from one answer to
+// the next.
 void BM_SnapshotAndPrint(benchmark::State& state) {
   const auto world = WorldFor(static_cast<int>(state.range(0)));
-  std::vector<char> answer(32768);
-  std::size_t bytes = 0;
+  BurnwiseCore core(nullptr);
+  LinkServer link;
   for (auto _ : state) {
-    const auto root = SnapshotBodies(kMjd);
-    XmlDocument doc;
-    doc.append_node(CelBodyDataElement(*root, doc));
-    bytes = PrintDocument(doc, answer, 2);
-    benchmark::DoNotOptimize(answer.data());
+    link.requestKind = CelestialBodies;
+    link.state = RequestPending;
+    AnswerCelestialBodies(core, link, kMjd);
+    benchmark::DoNotOptimize(link.answer.data());
   }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["bytes"] = static_cast<double>(link.answerLength);
 }
 
 // Baseline: the snapshot alone.
@@ -108,6 +111,7 @@ void BM_DocumentOnly(benchmark::State& state) {
   const auto root = SnapshotBodies(kMjd);
   for (auto _ : state) {
     XmlDocument doc;
+    ReusePoolBlocks(doc);  // as the answer does
     doc.append_node(CelBodyDataElement(*root, doc));
     benchmark::DoNotOptimize(doc.first_node());
   }
