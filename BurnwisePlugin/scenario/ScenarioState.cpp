@@ -105,7 +105,9 @@ void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
     if (line == nullptr) continue;
     if (StartsWith(line, kVesselKey, sizeof kVesselKey - 1)) {
       const char* name = ValueAfter(line, sizeof kVesselKey - 1);
-      VESSEL* v = oapiGetVesselInterface(oapiGetVesselByName(name));
+      // An unknown name gives no handle, and no host query is made with none.
+      const OBJHANDLE named = oapiGetVesselByName(name);
+      VESSEL* v = named != nullptr ? oapiGetVesselInterface(named) : nullptr;
       if (v == nullptr) v = oapiGetFocusInterface();
       core.BindVessel(v);
     } else if (StartsWith(line, kManeuverKey, sizeof kManeuverKey - 1)) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "host/api/HostApi.h"
+#include "host/shell/HostState.h"
 #include "host/shell/Log.h"
 #include "host/shell/ThrowInjection.h"
 
@@ -29,10 +30,13 @@ std::set<const void*>& Live() {
 }
 
 ScenarioBlockHandle::State* Lookup(FILEHANDLE h, const char* function) {
+  if (h == nullptr) {
+    ReportEmptyHandle(function, "scenario file");
+    return nullptr;
+  }
   std::lock_guard<std::mutex> lock(LiveMutex());
-  if (h == nullptr || Live().count(h) == 0) {
-    WriteLogLine(std::string("simhost: ") + function + ": " + (h == nullptr ? "empty" : "unknown") +
-                 " scenario file handle");
+  if (Live().count(h) == 0) {
+    ReportBadCall(function, "unknown scenario file handle");
     return nullptr;
   }
   return static_cast<ScenarioBlockHandle::State*>(h);

@@ -241,6 +241,7 @@ TEST(ScenarioHandles, LinesGoOutAndComeBack) {
 
 TEST(ScenarioHandles, StaleAndEmptyHandlesAreRefusedWithALogLine) {
   simhost::TestWorld world;
+  world.SetEmptyHandleCheck(false);  // the empty handles below are on purpose
   world.LoadBlock(KeepHandle, {"A 1"});
   world.ClearRecords();
   char* line = nullptr;
