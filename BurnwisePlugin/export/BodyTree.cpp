@@ -49,23 +49,25 @@ std::unique_ptr<CelBodyData> ReadBody(std::int32_t i, double orbitEpoch, VECTOR3
 // index, by the host's distances. The index names the only spheres that
 // can hold it; body 0, whose sphere of 1e100 is not in the index, takes
 // every body left over, also one whose distance is not a number, so that
-// no body is lost on bad host data.
-void PlaceBody(CelBodyData& node, const VECTOR3& globalPos, const std::vector<CelBodyData*>& table,
-               SphereIndex& index) {
+// no body is lost on bad host data. Returns the body's position relative
+// to the parent, which the orbit needs again.
+VECTOR3 PlaceBody(CelBodyData& node, const VECTOR3& globalPos,
+                  const std::vector<CelBodyData*>& table, SphereIndex& index) {
   CelBodyData* parent = table[0];
-  double d = 0.0;
+  VECTOR3 p{0, 0, 0};
   bool found = false;
   for (std::int32_t j : index.Candidates(globalPos)) {
-    d = Norm(RelativePos(node.handle, table[j]->handle));
-    if (d < table[j]->soi) {
+    p = RelativePos(node.handle, table[j]->handle);
+    if (Norm(p) < table[j]->soi) {
       parent = table[j];
       found = true;
       break;
     }
   }
-  if (!found) d = Norm(RelativePos(node.handle, parent->handle));
+  if (!found) p = RelativePos(node.handle, parent->handle);
   node.parent = parent;
-  node.soi = std::pow(node.mass / parent->mass, kSoiExponent) * d;
+  node.soi = std::pow(node.mass / parent->mass, kSoiExponent) * Norm(p);
+  return p;
 }
 
 // State of a body with moons: the barycentre of the body and its direct
@@ -73,7 +75,7 @@ void PlaceBody(CelBodyData& node, const VECTOR3& globalPos, const std::vector<Ce
 // orbit's direction of motion, with the speed vis-viva gives at the body's
 // own distance.
 void BarycentreState(const CelBodyData& body, const CelBodyData& parent, const VECTOR3& parentPos,
-                     double mu, VECTOR3& p, VECTOR3& v) {
+                     const VECTOR3& ownPos, double mu, VECTOR3& p, VECTOR3& v) {
   VECTOR3 bary{0, 0, 0};
   oapiGetBarycentre(body.handle, &bary);
   const VECTOR3 pb{bary.x - parentPos.x, bary.y - parentPos.y, bary.z - parentPos.z};
@@ -90,22 +92,24 @@ void BarycentreState(const CelBodyData& body, const CelBodyData& parent, const V
   const double speed = Norm(vb);
 
   const double ab = -mu / (speed * speed - 2.0 * mu / Norm(pb));
-  p = RelativePos(body.handle, parent.handle);
+  p = ownPos;
   const double r = Norm(p);
   const double scale = std::sqrt(2.0 * mu / r - mu / ab) / speed;
   v = {vb.x * scale, vb.y * scale, vb.z * scale};
 }
 
-void ComputeOrbit(CelBodyData& node, const std::vector<VECTOR3>& globalPos) {
+// ownPos: the body's position relative to its parent, as the placement
+// read it.
+void ComputeOrbit(CelBodyData& node, const std::vector<VECTOR3>& globalPos, const VECTOR3& ownPos) {
   const CelBodyData& parent = *node.parent;
   const double mu = kGravitationalConstant * (parent.mass + node.mass);
   VECTOR3 p{0, 0, 0};
   VECTOR3 v{0, 0, 0};
   if (node.children.empty()) {
-    p = RelativePos(node.handle, parent.handle);
+    p = ownPos;
     v = RelativeVel(node.handle, parent.handle);
   } else {
-    BarycentreState(node, parent, globalPos[static_cast<std::size_t>(parent.id)], mu, p, v);
+    BarycentreState(node, parent, globalPos[static_cast<std::size_t>(parent.id)], ownPos, mu, p, v);
   }
   node.orbit = StateToElements({p.x, p.z, p.y}, {v.x, v.z, v.y}, mu);
 }
@@ -124,7 +128,7 @@ std::unique_ptr<CelBodyData> SnapshotBodies(double mjd) {
   const auto n = static_cast<std::size_t>(count);
   std::vector<CelBodyData*> table(n, nullptr);
   std::vector<std::unique_ptr<CelBodyData>> nodes(n);
-  std::vector<VECTOR3> globalPos(n);
+  std::vector<VECTOR3> globalPos(n), toParent(n);
   for (std::size_t i = 0; i < n; ++i) {
     nodes[i] = ReadBody(static_cast<std::int32_t>(i), orbitEpoch, globalPos[i]);
     table[i] = nodes[i].get();
@@ -133,13 +137,13 @@ std::unique_ptr<CelBodyData> SnapshotBodies(double mjd) {
   root->soi = kRootSoi;
   SphereIndex index(kBoundShare, n);
   for (std::size_t i = 1; i < n; ++i) {
-    PlaceBody(*table[i], globalPos[i], table, index);
+    toParent[i] = PlaceBody(*table[i], globalPos[i], table, index);
     index.Insert(static_cast<std::int32_t>(i), globalPos[i], table[i]->soi);
     table[i]->parent->children.push_back(std::move(nodes[i]));
   }
   // Orbits only once every child list is complete: bodies with moons
   // follow their barycentre.
-  for (std::size_t i = 1; i < n; ++i) ComputeOrbit(*table[i], globalPos);
+  for (std::size_t i = 1; i < n; ++i) ComputeOrbit(*table[i], globalPos, toParent[i]);
   return root;
 }
 
