@@ -70,6 +70,31 @@ TEST(BridgeInProcess, AFailureWhileMakingTheBridgeIsOneLineAndTheNextCallMakesIt
                           "set Wrapper nonzero", "Init", "Open"));
 }
 
+// The launcher writes to the host log through the module; a log call that
+// throws there does not unwind into the managed runtime.
+TEST(BridgeInProcess, AThrowingLogCallFromTheLauncherIsCaught) {
+  TempDir dir;
+  LoadFromPrivateRoot(dir);
+  fs::remove(dir.Path() / "Sim" / "Burnwise" / "BurnwiseApp.exe");  // the launcher logs that
+  const simhost::LoadedModule* module = simhost::FindLoadedModule("BurnwiseDlg");
+  ASSERT_NE(module, nullptr);
+
+  simhost::ClearLogLines();
+  simhost::ThrowOnNextCall("oapiWriteLog");
+  module->openRenderViewport(nullptr, 800, 600, FALSE);
+  EXPECT_FALSE(simhost::ThrowInjectionArmed());
+  const auto logged = simhost::KeptLogLines();
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged[0], "BurnwiseDlg: the application's log line failed: std::bad_alloc");
+  // The host runs on: the next simulation start logs as it should.
+  simhost::ClearLogLines();
+  module->openRenderViewport(nullptr, 800, 600, FALSE);
+  ASSERT_TRUE(simhost::windows::RunCustomCommand("Burnwise"));
+  for (const auto& line : simhost::KeptLogLines()) {
+    EXPECT_EQ(line.find("failed: std::bad_alloc"), std::string::npos) << line;
+  }
+}
+
 TEST(BridgeInProcess, MadeOnceAndInitAtEverySimulationStart) {
   TempDir dir;
   const fs::path plugin = LoadFromPrivateRoot(dir);
