@@ -11,11 +11,18 @@ class HandleSet {
  public:
   void Insert(const void* h) {
     if (h == nullptr || Contains(h)) return;
-    if (2 * (used_ + 1) > slots_.size()) Rehash(slots_.empty() ? 64 : 2 * slots_.size());
+    // Sized by the live handles: markers of erased ones go at a rehash, so
+    // vessels made and deleted over and over do not grow the table.
+    if (2 * (used_ + 1) > slots_.size()) {
+      std::size_t size = 64;
+      while (size < 4 * (live_ + 1)) size *= 2;
+      Rehash(size);
+    }
     std::size_t k = Slot(h);
     while (slots_[k] != nullptr && slots_[k] != Gone()) k = (k + 1) & (slots_.size() - 1);
     if (slots_[k] == nullptr) ++used_;
     slots_[k] = h;
+    ++live_;
   }
 
   void Erase(const void* h) {
@@ -23,6 +30,7 @@ class HandleSet {
     for (std::size_t k = Slot(h); slots_[k] != nullptr; k = (k + 1) & (slots_.size() - 1)) {
       if (slots_[k] == h) {
         slots_[k] = Gone();  // kept as a marker: later entries of the probe stay reachable
+        --live_;
         return;
       }
     }
@@ -49,6 +57,7 @@ class HandleSet {
     std::vector<const void*> old(size, nullptr);
     old.swap(slots_);
     used_ = 0;
+    live_ = 0;
     for (const void* h : old) {
       if (h != nullptr && h != Gone()) Insert(h);
     }
@@ -56,6 +65,7 @@ class HandleSet {
 
   std::vector<const void*> slots_;
   std::size_t used_ = 0;  // slots ever filled, markers included
+  std::size_t live_ = 0;  // handles in the set
 };
 
 }  // namespace simhost
