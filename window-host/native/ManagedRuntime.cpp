@@ -98,11 +98,11 @@ MonoDomain* Runtime() {
     }
     if (d == nullptr) return d;
     mono_thread_attach(d);
-    mono_add_internal_call("Burnwise.Client.Launcher::CreateDialogFunctionAddress",
+    mono_add_internal_call("Burnwise.Client.MonoCalls::CreateDialogFunctionAddress",
                            reinterpret_cast<const void*>(&CreateDialogFunctionAddress));
-    mono_add_internal_call("Burnwise.Client.Launcher::CloseDialogFunctionAddress",
+    mono_add_internal_call("Burnwise.Client.MonoCalls::CloseDialogFunctionAddress",
                            reinterpret_cast<const void*>(&CloseDialogFunctionAddress));
-    mono_add_internal_call("Burnwise.Client.Launcher::WriteLog",
+    mono_add_internal_call("Burnwise.Client.MonoCalls::WriteLog",
                            reinterpret_cast<const void*>(&WriteLog));
     return d;
   }();

@@ -142,6 +142,11 @@ GcRoot CreateLauncher(const std::string& launcherFile) {
                                  Decimal(reinterpret_cast<const void*>(close)) + L" " +
                                  Decimal(reinterpret_cast<const void*>(log));
   if (!Execute(kCreate, addresses, "constructor")) return root;
+  // The runtime keeps those addresses for the rest of the process: the
+  // module stays loaded from now on.
+  HMODULE self = nullptr;
+  ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCSTR>(&CreateLauncher), &self);
   root.m_handle = 1;
   return root;
 }
