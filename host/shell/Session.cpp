@@ -125,9 +125,21 @@ void ConsoleLoop(Session& session, const SessionOptions& o) {
 Session::Session(TestWorld& world, const SessionOptions& options, std::ostream& out)
     : world_(world), options_(options), out_(out) {}
 
+namespace {
+
+std::function<void()>& AfterStepHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetAfterStepHook(std::function<void()> hook) { AfterStepHook() = std::move(hook); }
+
 void Session::StepOnce() {
   StepHost(Host());
   telemetry.AfterStep(Host());
+  if (AfterStepHook()) AfterStepHook()();
 }
 
 void Session::Steps(long n) {

@@ -82,6 +82,15 @@ TEST(HostedWindowE2E, AWindowIsHostedInAHostDialogAndClosedWithIt) {
       LoggedRectIs(RectAfter(*sizing, "WM_SIZING " + std::to_string(WMSZ_BOTTOMRIGHT)), client))
       << *sizing;
 
+  // Messages that come after a command are delivered between frames.
+  ASSERT_TRUE(Console(sim, "cmd StartTimer", "^cmd: StartTimer done$"));
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        return Console(sim, "step 1", "^step 1: ") &&
+               sim.WaitForLog("^HostedWindow: WM_TIMER$", 0ms).has_value();
+      },
+      20s));
+
   ASSERT_TRUE(Console(sim, "cmd CloseWindow", "^cmd: CloseWindow done$"));
   EXPECT_TRUE(sim.WaitForLog("^HostedWindow: closed dialog gone window gone$", 20s))
       << ::testing::PrintToString(sim.LogLines());
