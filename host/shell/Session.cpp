@@ -136,6 +136,18 @@ std::function<void()>& AfterStepHook() {
 
 void SetAfterStepHook(std::function<void()> hook) { AfterStepHook() = std::move(hook); }
 
+void StartSimulationRun(HostState& host) {
+  for (const auto& m : LoadedModules()) {
+    if (m.openRenderViewport == nullptr) continue;
+    try {
+      m.openRenderViewport(nullptr, 0, 0, FALSE);
+    } catch (...) {
+      WriteLogLine("simhost: opcOpenRenderViewport of " + m.name + " failed");
+    }
+  }
+  StartHostSimulation(host);
+}
+
 void Session::StepOnce() {
   StepHost(Host());
   telemetry.AfterStep(Host());
@@ -223,15 +235,7 @@ int RunSession(const SessionOptions& o, std::ostream& out, std::ostream& err) {
     }
     BuildScenarioWorld(host, *scenario, scenarioPath);
     LoadModuleBlocks(*scenario);
-    for (const auto& m : LoadedModules()) {
-      if (m.openRenderViewport == nullptr) continue;
-      try {
-        m.openRenderViewport(nullptr, 0, 0, FALSE);
-      } catch (...) {
-        WriteLogLine("simhost: opcOpenRenderViewport of " + m.name + " failed");
-      }
-    }
-    StartHostSimulation(host);
+    StartSimulationRun(host);
     out << kReadyLine << std::endl;
 
     ConsoleLoop(session, o);

@@ -48,7 +48,7 @@ void SimulationCommand(const std::string& args, std::ostream& out) {
     simhost::EndHostSimulation(*host);
     out << "simulation: ended\n";
   } else if (action == "start" && !host->running) {
-    simhost::StartHostSimulation(*host);
+    simhost::StartSimulationRun(*host);
     out << "simulation: started\n";
   } else if (action == "end" || action == "start") {
     out << "error: simulation: " << (host->running ? "running" : "not running") << " already\n";

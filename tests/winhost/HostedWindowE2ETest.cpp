@@ -95,6 +95,13 @@ TEST(HostedWindowE2E, AWindowIsHostedInAHostDialogAndClosedWithIt) {
   EXPECT_TRUE(sim.WaitForLog("^HostedWindow: closed dialog gone window gone$", 20s))
       << ::testing::PrintToString(sim.LogLines());
 
+  // Every run opens the render window first, the next one too.
+  ASSERT_TRUE(Console(sim, "simulation end", "^simulation: ended$"));
+  ASSERT_TRUE(Console(sim, "simulation start", "^simulation: started$"));
+  size_t opened = 0;
+  for (const auto& l : sim.LogLines()) opened += l == "HostedWindow: render viewport" ? 1 : 0;
+  EXPECT_EQ(opened, 2u);
+
   // A dialog still open at the end does not keep the host from ending
   // cleanly once its module is gone.
   ASSERT_TRUE(Console(sim, "cmd HostWindow", "^cmd: HostWindow done$"));

@@ -9,6 +9,7 @@
 //   cmd StartTimer    a timer of the window, due after the command's own
 //                     delivery of messages: only the host's window loop
 //                     between frames delivers it
+// and "HostedWindow: render viewport" at every simulation start.
 #include <windows.h>
 
 #include <cstdio>
@@ -107,6 +108,8 @@ DLLCLBK void InitModule(HINSTANCE hModule) {
   closeCommand = oapiRegisterCustomCmd("CloseWindow", "closes its dialog", &CloseWindow, nullptr);
   timerCommand = oapiRegisterCustomCmd("StartTimer", "starts a timer", &StartTimer, nullptr);
 }
+
+DLLCLBK void opcOpenRenderViewport(HWND, DWORD, DWORD, BOOL) { Log("render viewport"); }
 
 DLLCLBK void ExitModule(HINSTANCE hModule) {
   oapiUnregisterCustomCmd(static_cast<int>(hostCommand));
