@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "autopilot/AttitudeHold.h"
+#include "autopilot/AttitudeLimits.h"
 #include "autopilot/BurnFrame.h"
 #include "core/BurnwiseCore.h"
 
@@ -16,6 +17,15 @@ namespace {
 
 // Below this level a step says nothing about how strongly an axis turns.
 constexpr double kLearnLevel = 0.0001;
+// An error that changes by less than this over a step is not running away, rad.
+constexpr double kRunawayPerStep = 0.00001;
+// The controller looks this many steps ahead, and sizes its pushes so that
+// they take about as long.
+constexpr double kStepsAhead = 5.0;
+// A measurement continues the last one when the step begins within this
+// share of the last step's length of where that step ended.
+constexpr double kStepJoinTolerance = 1e-6;
+constexpr double kFullTurn = 6.283185307179586;
 
 struct AxisGroups {
   THGROUP_TYPE first;   // makes the error angle grow
@@ -26,10 +36,21 @@ constexpr AxisGroups kGroups[3] = {{THGROUP_ATT_YAWLEFT, THGROUP_ATT_YAWRIGHT}, 
                                    {THGROUP_ATT_BANKRIGHT, THGROUP_ATT_BANKLEFT}};  // bank
 
 // A level for the host: NaN (0/0 with no effectiveness) fires nothing,
-// anything above full thrust is full thrust.
-double CapLevel(double x) { return x >= 0.0 ? std::min(1.0, x) : 0.0; }
+// anything above the cap (full thrust at most) is the cap.
+double CapLevel(double x, double cap) { return x >= 0.0 ? std::min(cap, x) : 0.0; }
+
+double Length(const VECTOR3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+
+// Rate at which the burn frame turns, rad/s: the orbital rate |r x v| / r^2.
+double FrameTurnRate(const VECTOR3& v, const VECTOR3& r) {
+  const VECTOR3 h{v.y * r.z - r.y * v.z, v.z * r.x - r.z * v.x, r.y * v.x - r.x * v.y};
+  const double r2 = r.x * r.x + r.y * r.y + r.z * r.z;
+  return r2 > 0.0 ? Length(h) / r2 : 0.0;
+}
 
 bool SameSide(double a, double b) { return (a >= 0.0) == (b >= 0.0); }
+
+bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 // The error angles of one step; an axis without a defined angle is left
 // out of the step's control.
@@ -37,130 +58,211 @@ struct StepAngles {
   std::optional<double> angle[3];
 };
 
-StepAngles MeasureAngles(const ManeuverData& m, const VECTOR3& v, const VECTOR3& r,
-                         const MATRIX3& R) {
+StepAngles MeasureAngles(const ManeuverData& m, const VECTOR3& v_global, const VECTOR3& r_global,
+                         const MATRIX3& vesselToGlobal) {
   StepAngles out;
-  const auto frame = MakeBurnFrame(v, r);
+  const auto frame = MakeBurnFrame(v_global, r_global);
   if (!frame) return out;
-  const auto u = UnitTarget(GlobalToVessel(R, BurnToGlobal(*frame, m.thrustDir)));
+  const auto target_vessel =
+      UnitTarget(GlobalToVessel(vesselToGlobal, BurnToGlobal(*frame, m.thrustDir)));
   // Without a target direction (NaN or zero thrustDir) there is nothing to
   // line up with, the bank reference included.
-  if (!u) return out;
-  out.angle[kYaw] = YawError(*u);
-  out.angle[kPitch] = PitchError(*u);
-  const VECTOR3& reference =
+  if (!target_vessel) return out;
+  out.angle[kYaw] = YawError(*target_vessel);
+  out.angle[kPitch] = PitchError(*target_vessel);
+  const VECTOR3& reference_global =
       std::fabs(m.thrustDir.y) >= std::fabs(m.thrustDir.z) ? frame->normal : frame->prograde;
-  out.angle[kBank] = BankError(GlobalToVessel(R, reference));
+  out.angle[kBank] = BankError(GlobalToVessel(vesselToGlobal, reference_global));
   return out;
 }
 
+void HoldPair(const VESSEL& vessel, const AxisGroups& g) {
+  vessel.SetThrusterGroupLevel(g.first, 0.0);
+  vessel.SetThrusterGroupLevel(g.second, 0.0);
+}
+
 }  // namespace
+
+bool SameManeuver(const ManeuverData& a, const ManeuverData& b) {
+  return a.refBody == b.refBody && SameNumber(a.mjdStart, b.mjdStart) &&
+         SameNumber(a.mjdEnd, b.mjdEnd) && SameNumber(a.thrustDir.x, b.thrustDir.x) &&
+         SameNumber(a.thrustDir.y, b.thrustDir.y) && SameNumber(a.thrustDir.z, b.thrustDir.z);
+}
+
+bool BurnwiseCore::AttitudeMeasuredFor(const ManeuverData& maneuver) const {
+  return attitudeHistory.measured && attitudeHistory.vessel == vessel &&
+         SameManeuver(attitudeHistory.maneuver, maneuver);
+}
 
 void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc) {
   // A maneuver without a known reference body has no burn frame: the step
   // is one without a current maneuver, and no host query gets an empty
   // handle.
   if (maneuver.refBody == nullptr) {
+    attitudeHistory.measured = false;
     if (autoAttitude) HoldAttitudeGroups(*vessel);
     return;
   }
   // Rates are differences over the step; a step of no length has none.
   if (!(dt > 0.0) || !std::isfinite(dt)) return;
 
-  VECTOR3 v{}, r{};  // m/s and m, global frame, relative to the body
-  vessel->GetRelativeVel(maneuver.refBody, v);
-  vessel->GetRelativePos(maneuver.refBody, r);
-  MATRIX3 R{};  // vessel frame to global frame
-  vessel->GetRotationMatrix(R);
-  const StepAngles now = MeasureAngles(maneuver, v, r, R);
+  // The differences below are taken over the last step, whose length is
+  // lastStepLength, and only when this measurement follows that one
+  // directly: after a step without it (no maneuver, another vessel, a
+  // jump in time) or for another maneuver they would span an unknown time
+  // or compare different targets.
+  const double stepStart = oapiGetSimTime();
+  const double span = lastStepLength;
+  const bool continues =
+      AttitudeMeasuredFor(maneuver) && span > 0.0 &&
+      std::fabs(stepStart - attitudeHistory.nextStepTime) <= kStepJoinTolerance * (1.0 + span);
 
-  // Yaw's rate is taken over this step's length, pitch's and bank's over
-  // the previous step's.
-  const double rateStep[3] = {dt, lastStepLength, lastStepLength};
-  double rate[3] = {0.0, 0.0, 0.0};
+  VECTOR3 v_global{}, r_global{};  // m/s and m, relative to the body
+  vessel->GetRelativeVel(maneuver.refBody, v_global);
+  vessel->GetRelativePos(maneuver.refBody, r_global);
+  MATRIX3 vesselToGlobal{};
+  vessel->GetRotationMatrix(vesselToGlobal);
+  const StepAngles now = MeasureAngles(maneuver, v_global, r_global, vesselToGlobal);
+
+  std::optional<double> rate[3];  // rad/s; none where there is no difference over one step
   for (int axis = 0; axis < 3; ++axis) {
     if (!now.angle[axis]) continue;
-    rate[axis] = (*now.angle[axis] - errorAngle[axis]) / rateStep[axis];
+    if (continues && attitudeHistory.angleMeasured[axis]) {
+      // The angles live in [-pi, pi]: one that crossed the end turned the
+      // short way, not by almost a whole turn.
+      rate[axis] = std::remainder(*now.angle[axis] - errorAngle[axis], kFullTurn) / span;
+    }
     errorAngle[axis] = *now.angle[axis];
   }
 
-  VECTOR3 omega{};  // rad/s, vessel frame
-  vessel->GetAngularVel(omega);
-  const VECTOR3 alpha{(omega.x - lastAngularVel.x) / dt, (omega.y - lastAngularVel.y) / dt,
-                      (omega.z - lastAngularVel.z) / dt};  // rad/s^2
-  lastAngularVel = omega;
+  VECTOR3 omega_vessel{};  // rad/s
+  vessel->GetAngularVel(omega_vessel);
+  const VECTOR3 alpha_vessel{(omega_vessel.x - lastAngularVel.x) / span,
+                             (omega_vessel.y - lastAngularVel.y) / span,
+                             (omega_vessel.z - lastAngularVel.z) / span};  // rad/s^2
+  lastAngularVel = omega_vessel;
   lastStepLength = dt;
+  attitudeHistory.measured = true;
+  for (int axis = 0; axis < 3; ++axis) {
+    attitudeHistory.angleMeasured[axis] = now.angle[axis].has_value();
+  }
+  attitudeHistory.nextStepTime = stepStart + dt;
+  attitudeHistory.vessel = vessel;
+  attitudeHistory.maneuver = maneuver;
 
   if (!autoAttitude) return;
 
-  // Angular acceleration per axis: yaw turns about y, pitch about x, bank about z.
-  const double axisAlpha[3] = {alpha.y, alpha.x, alpha.z};
-  for (int axis = 0; axis < 3; ++axis) {
-    if (thrustLevel[axis] < kLearnLevel) continue;
-    const double k = std::fabs(axisAlpha[axis] / thrustLevel[axis]);
-    if (std::isfinite(k)) effectiveness[axis] = k;
+  // Angular acceleration per axis: yaw turns about y, pitch about x, bank
+  // about z. The levels it answers to were held for the last step only if
+  // this step continues it.
+  // The vessel axis each error angle turns about: yaw y, pitch x, bank z.
+  const double axisAlpha[3] = {alpha_vessel.y, alpha_vessel.x, alpha_vessel.z};
+  const double axisOmega[3] = {omega_vessel.y, omega_vessel.x, omega_vessel.z};
+  if (continues) {
+    // A turning body changes its rates by itself: about a principal axis by
+    // at most |omega|^2 (Euler's equations, as no moment of inertia exceeds
+    // the sum of the other two). A step whose thrust was not expected to
+    // do more than that (tiny levels over long steps while still turning)
+    // says nothing honest about the thrusters.
+    const double ownTurning = omega_vessel.x * omega_vessel.x + omega_vessel.y * omega_vessel.y +
+                              omega_vessel.z * omega_vessel.z;
+    for (int axis = 0; axis < 3; ++axis) {
+      if (thrustLevel[axis] < kLearnLevel) continue;
+      if (effectiveness[axis] * thrustLevel[axis] < ownTurning) continue;
+      const double k = std::fabs(axisAlpha[axis] / thrustLevel[axis]);
+      if (!std::isfinite(k)) continue;
+      effectiveness[axis] = k;
+      // The levels answer to the group that fired: its direction.
+      const int fired = attitudeHistory.fired[axis];
+      if (fired != 0 && axisAlpha[axis] != 0.0) {
+        attitudeHistory.secondTurns[axis] = (axisAlpha[axis] > 0.0 ? 1 : -1) * fired;
+      }
+    }
   }
 
+  // The controller builds at most the top rate on top of following the
+  // burn frame, which turns at the orbital rate. A step may stop whatever
+  // the vessel turns at, but never spin an axis up beyond that, nor beyond
+  // what it turns at already: rates of the error angles can be far above
+  // the vessel's own where the angles are badly conditioned (near the
+  // directions where they are undefined), and over a long step a command
+  // sized from such a rate would spin the vessel up instead.
+  const double enough = FrameTurnRate(v_global, r_global) + kTopTurnRate / timeAcc;
+  const double turning = Length(omega_vessel);
   for (int axis = 0; axis < 3; ++axis) {
     if (axis == kBank && !bankControl) break;
     const AxisGroups& g = kGroups[axis];
-    if (now.angle[axis]) {
-      ControlAxis(g.first, g.second, effectiveness[axis], rate[axis], *now.angle[axis], dt, timeAcc,
-                  thrustLevel[axis]);
-    } else {
-      // Undefined angle this step (degenerate geometry): hold the pair at 0.
+    attitudeHistory.fired[axis] = 0;
+    if (!now.angle[axis] || !rate[axis]) {
+      // No angle (degenerate geometry) or no rate yet (the first step of
+      // a measurement): hold the pair at 0 for this step.
       thrustLevel[axis] = 0.0;
-      vessel->SetThrusterGroupLevel(g.first, 0.0);
-      vessel->SetThrusterGroupLevel(g.second, 0.0);
+      HoldPair(*vessel, g);
+      continue;
     }
+    const double perLevel = effectiveness[axis] * dt;  // rad/s of turn per unit level
+    double firstCap = (turning + enough) / perLevel;
+    double secondCap = firstCap;
+    if (const int second = attitudeHistory.secondTurns[axis]; second != 0) {
+      const double w = axisOmega[axis];
+      const double bound = std::max(std::fabs(w), enough);
+      // Turn rate about the axis after firing the second group by x: w + second * x.
+      secondCap = (second * w >= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound) / perLevel;
+      firstCap = (second * w <= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound) / perLevel;
+    }
+    attitudeHistory.fired[axis] =
+        ControlAxis(g.first, g.second, effectiveness[axis], *rate[axis], *now.angle[axis], dt,
+                    timeAcc, thrustLevel[axis], firstCap, secondCap);
   }
 }
 
-void BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k,
-                               double rate, double angle, double dt, double timeAcc,
-                               double& level) {
+int BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k,
+                              double rate, double angle, double dt, double timeAcc, double& level,
+                              double firstCap, double secondCap) {
   level = 0.0;
   const bool usable = std::isfinite(k) && std::isfinite(rate) && std::isfinite(angle) &&
                       std::isfinite(dt) && dt > 0.0 && std::isfinite(timeAcc) && timeAcc > 0.0;
   if (!usable) {
-    vessel->SetThrusterGroupLevel(firstGroup, 0.0);
-    vessel->SetThrusterGroupLevel(secondGroup, 0.0);
-    return;
+    HoldPair(*vessel, {firstGroup, secondGroup});
+    return 0;
   }
   const double kf = k / timeAcc;
-  const double fiveSteps = 5.0 * dt;
-  THGROUP_TYPE firing;
+  const double topRate = kTopTurnRate / timeAcc;
+  const double ahead = kStepsAhead * dt;  // s
+  bool second;                            // which group fires
+  double wanted;
   const bool growing = (rate > 0.0 && angle > 0.0) || (rate < 0.0 && angle < 0.0);
-  if (std::fabs(rate) > 0.00001 / dt && growing) {
+  if (std::fabs(rate) > kRunawayPerStep / dt && growing) {
     // Running away: stop the growth first.
-    level = CapLevel(
-        std::min(std::fabs(rate) / fiveSteps, 2.0 * std::fabs(angle) / (fiveSteps * fiveSteps)) /
-        k);
-    firing = angle >= 0.0 ? secondGroup : firstGroup;
+    wanted = std::min(std::fabs(rate) / ahead, 2.0 * std::fabs(angle) / (ahead * ahead)) / k;
+    second = angle >= 0.0;
   } else {
     // a: the deceleration that stops the rotation exactly at zero error.
     const double a = std::fabs(rate * rate / (2.0 * angle));
-    const double ahead = angle + fiveSteps * rate;
-    const bool brake = (a > kf / 2.0 && !SameSide(rate, angle)) || !SameSide(ahead, angle);
+    const double angleAhead = angle + ahead * rate;
+    const bool brake = (a > kf / 2.0 && !SameSide(rate, angle)) || !SameSide(angleAhead, angle);
     if (brake) {
       const double t = std::fabs(rate) / a;
       const double deceleration = t < dt ? std::fabs(rate) / dt : a;
-      level = CapLevel(std::fabs(deceleration / k));
-      firing = angle > 0.0 ? firstGroup : secondGroup;
-    } else if (std::fabs(angle) > 0.00017 && std::fabs(rate) < 0.05 / timeAcc && a < kf / 4.0) {
-      const double e = std::max(0.05 / timeAcc - std::fabs(rate), 0.0);
-      level =
-          CapLevel(std::min(e / fiveSteps, 2.0 * std::fabs(angle) / (fiveSteps * fiveSteps)) / k);
-      firing = angle >= 0.0 ? secondGroup : firstGroup;
+      wanted = std::fabs(deceleration / k);
+      second = !(angle > 0.0);
+    } else if (std::fabs(angle) > kAlignedAngle && std::fabs(rate) < topRate && a < kf / 4.0) {
+      const double e = std::max(topRate - std::fabs(rate), 0.0);
+      wanted = std::min(e / ahead, 2.0 * std::fabs(angle) / (ahead * ahead)) / k;
+      second = angle >= 0.0;
     } else {
-      vessel->SetThrusterGroupLevel(firstGroup, 0.0);
-      vessel->SetThrusterGroupLevel(secondGroup, 0.0);
-      return;
+      HoldPair(*vessel, {firstGroup, secondGroup});
+      return 0;
     }
   }
-  const THGROUP_TYPE idle = firing == firstGroup ? secondGroup : firstGroup;
+  // A cap that is not a number (no effectiveness yet) caps nothing.
+  const double cap = second ? secondCap : firstCap;
+  level = CapLevel(wanted, cap < 1.0 ? cap : 1.0);
+  const THGROUP_TYPE firing = second ? secondGroup : firstGroup;
+  const THGROUP_TYPE idle = second ? firstGroup : secondGroup;
   vessel->SetThrusterGroupLevel(idle, 0.0);
   vessel->SetThrusterGroupLevel(firing, level);
+  return second ? 1 : -1;
 }
 
 void BurnwiseCore::ToggleAutoAttitude() {

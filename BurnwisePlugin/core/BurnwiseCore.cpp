@@ -73,6 +73,8 @@ void BurnwiseCore::OnSimulationStart() {
     thrustLevel[axis] = 0.0;
   }
   lastAngularVel = {0.0, 0.0, 0.0};
+  attitudeHistory = {};
+  mainEngineByAutopilot = false;
   bankControl = true;
   autoBurn = false;
   autoAttitude = false;
@@ -96,6 +98,8 @@ void BurnwiseCore::OnSimulationEnd() {
 void BurnwiseCore::OnPreStep(double, double simdt, double mjd) {
   if (vessel == nullptr) return;
   const auto lock = LockStore();
+  // Autoburn switched off (by the MFD or otherwise) takes its engine along.
+  if (!autoBurn) ReleaseMainEngine();
   ManeuverData* maneuver = SelectCurrentManeuver(mjd);
   if (maneuver == nullptr) {
     StopAutopilotThrust();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "autopilot/AttitudeHistory.h"
 #include "host/api/HostApi.h"
 #include "plan/ManeuverData.h"
 
@@ -55,12 +56,22 @@ class BurnwiseCore : public oapi::Module {
 
   // --- Autopilot (autopilot/).
   void AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc);
-  void ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k, double rate,
-                   double angle, double dt, double timeAcc, double& level);
+  // The caps hold each group's level below full thrust (see AttitudeStep).
+  // Returns which group fired: -1 the first, +1 the second, 0 none.
+  int ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k, double rate,
+                  double angle, double dt, double timeAcc, double& level, double firstCap = 1.0,
+                  double secondCap = 1.0);
   void ToggleAutoAttitude();
   void StopAutopilotThrust();
   void LimitTimeAcceleration(const ManeuverData& maneuver, double mjd, double timeAcc);
   void ControlMainEngine(const ManeuverData& maneuver, double mjd);
+  // Stops the main engine if the autopilot had it running (autoburn off).
+  void ReleaseMainEngine();
+  // The factor under which the vessel can still turn to the burn before
+  // its window at the controller's rate limit; unlimited when lined up.
+  double TurnLimitedFactor(const ManeuverData& maneuver, double mjd) const;
+  // Whether the last attitude step measured this vessel against maneuver.
+  bool AttitudeMeasuredFor(const ManeuverData& maneuver) const;
 
   // Members, in the order of the original design.
   bool autoBurn;
@@ -74,6 +85,8 @@ class BurnwiseCore : public oapi::Module {
   VECTOR3 lastAngularVel;   // rad/s, vessel frame
   bool bankControl;
   LinkServer* link;
+  AttitudeHistory attitudeHistory;     // the attitude step's last measurement
+  bool mainEngineByAutopilot = false;  // the autopilot last set the main engine running
   std::list<ManeuverData> plan;
   std::list<std::string> targets;
 
