@@ -25,6 +25,7 @@ constexpr double kStepsAhead = 5.0;
 // A measurement continues the last one when the step begins within this
 // share of the last step's length of where that step ended.
 constexpr double kStepJoinTolerance = 1e-6;
+constexpr double kHalfTurn = 3.141592653589793;
 constexpr double kFullTurn = 6.283185307179586;
 
 struct AxisGroups {
@@ -36,26 +37,23 @@ constexpr AxisGroups kGroups[3] = {{THGROUP_ATT_YAWLEFT, THGROUP_ATT_YAWRIGHT}, 
                                    {THGROUP_ATT_BANKRIGHT, THGROUP_ATT_BANKLEFT}};  // bank
 
 // A level for the host: NaN (0/0 with no effectiveness) fires nothing,
-// anything above the cap (full thrust at most) is the cap.
-double CapLevel(double x, double cap) { return x >= 0.0 ? std::min(cap, x) : 0.0; }
+// anything above full thrust is full thrust.
+double CapLevel(double x) { return x >= 0.0 ? std::min(1.0, x) : 0.0; }
 
-double Length(const VECTOR3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-
-// Rate at which the burn frame turns, rad/s: the orbital rate |r x v| / r^2.
-double FrameTurnRate(const VECTOR3& v, const VECTOR3& r) {
-  const VECTOR3 h{v.y * r.z - r.y * v.z, v.z * r.x - r.z * v.x, r.y * v.x - r.x * v.y};
-  const double r2 = r.x * r.x + r.y * r.y + r.z * r.z;
-  return r2 > 0.0 ? Length(h) / r2 : 0.0;
+// The difference of two angles in [-pi, pi], taken the short way round.
+double ShortWay(double d) {
+  if (d > kHalfTurn) return d - kFullTurn;
+  if (d < -kHalfTurn) return d + kFullTurn;
+  return d;
 }
 
 bool SameSide(double a, double b) { return (a >= 0.0) == (b >= 0.0); }
-
-bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 // The error angles of one step; an axis without a defined angle is left
 // out of the step's control.
 struct StepAngles {
   std::optional<double> angle[3];
+  double frameTurnRate = 0.0;  // rad/s
 };
 
 StepAngles MeasureAngles(const ManeuverData& m, const VECTOR3& v_global, const VECTOR3& r_global,
@@ -63,13 +61,15 @@ StepAngles MeasureAngles(const ManeuverData& m, const VECTOR3& v_global, const V
   StepAngles out;
   const auto frame = MakeBurnFrame(v_global, r_global);
   if (!frame) return out;
+  out.frameTurnRate = frame->turnRate;
   const auto target_vessel =
       UnitTarget(GlobalToVessel(vesselToGlobal, BurnToGlobal(*frame, m.thrustDir)));
   // Without a target direction (NaN or zero thrustDir) there is nothing to
   // line up with, the bank reference included.
   if (!target_vessel) return out;
-  out.angle[kYaw] = YawError(*target_vessel);
-  out.angle[kPitch] = PitchError(*target_vessel);
+  const YawPitch yawPitch = YawPitchErrors(*target_vessel);
+  out.angle[kYaw] = yawPitch.yaw;
+  out.angle[kPitch] = yawPitch.pitch;
   const VECTOR3& reference_global =
       std::fabs(m.thrustDir.y) >= std::fabs(m.thrustDir.z) ? frame->normal : frame->prograde;
   out.angle[kBank] = BankError(GlobalToVessel(vesselToGlobal, reference_global));
@@ -83,18 +83,13 @@ void HoldPair(const VESSEL& vessel, const AxisGroups& g) {
 
 }  // namespace
 
-bool SameManeuver(const ManeuverData& a, const ManeuverData& b) {
-  return a.refBody == b.refBody && SameNumber(a.mjdStart, b.mjdStart) &&
-         SameNumber(a.mjdEnd, b.mjdEnd) && SameNumber(a.thrustDir.x, b.thrustDir.x) &&
-         SameNumber(a.thrustDir.y, b.thrustDir.y) && SameNumber(a.thrustDir.z, b.thrustDir.z);
-}
-
 bool BurnwiseCore::AttitudeMeasuredFor(const ManeuverData& maneuver) const {
   return attitudeHistory.measured && attitudeHistory.vessel == vessel &&
          SameManeuver(attitudeHistory.maneuver, maneuver);
 }
 
-void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc) {
+void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc,
+                                std::optional<double> stepStart) {
   // A maneuver without a known reference body has no burn frame: the step
   // is one without a current maneuver, and no host query gets an empty
   // handle.
@@ -111,11 +106,11 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   // directly: after a step without it (no maneuver, another vessel, a
   // jump in time) or for another maneuver they would span an unknown time
   // or compare different targets.
-  const double stepStart = oapiGetSimTime();
+  const double start = stepStart ? *stepStart : oapiGetSimTime();
   const double span = lastStepLength;
   const bool continues =
       AttitudeMeasuredFor(maneuver) && span > 0.0 &&
-      std::fabs(stepStart - attitudeHistory.nextStepTime) <= kStepJoinTolerance * (1.0 + span);
+      std::fabs(start - attitudeHistory.nextStepTime) <= kStepJoinTolerance * (1.0 + span);
 
   VECTOR3 v_global{}, r_global{};  // m/s and m, relative to the body
   vessel->GetRelativeVel(maneuver.refBody, v_global);
@@ -124,48 +119,51 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   vessel->GetRotationMatrix(vesselToGlobal);
   const StepAngles now = MeasureAngles(maneuver, v_global, r_global, vesselToGlobal);
 
+  const double perSecond = 1.0 / span;
   std::optional<double> rate[3];  // rad/s; none where there is no difference over one step
   for (int axis = 0; axis < 3; ++axis) {
     if (!now.angle[axis]) continue;
     if (continues && attitudeHistory.angleMeasured[axis]) {
       // The angles live in [-pi, pi]: one that crossed the end turned the
       // short way, not by almost a whole turn.
-      rate[axis] = std::remainder(*now.angle[axis] - errorAngle[axis], kFullTurn) / span;
+      rate[axis] = ShortWay(*now.angle[axis] - errorAngle[axis]) * perSecond;
     }
     errorAngle[axis] = *now.angle[axis];
   }
 
   VECTOR3 omega_vessel{};  // rad/s
   vessel->GetAngularVel(omega_vessel);
-  const VECTOR3 alpha_vessel{(omega_vessel.x - lastAngularVel.x) / span,
-                             (omega_vessel.y - lastAngularVel.y) / span,
-                             (omega_vessel.z - lastAngularVel.z) / span};  // rad/s^2
+  const VECTOR3 alpha_vessel{(omega_vessel.x - lastAngularVel.x) * perSecond,
+                             (omega_vessel.y - lastAngularVel.y) * perSecond,
+                             (omega_vessel.z - lastAngularVel.z) * perSecond};  // rad/s^2
   lastAngularVel = omega_vessel;
   lastStepLength = dt;
   attitudeHistory.measured = true;
   for (int axis = 0; axis < 3; ++axis) {
     attitudeHistory.angleMeasured[axis] = now.angle[axis].has_value();
   }
-  attitudeHistory.nextStepTime = stepStart + dt;
-  attitudeHistory.vessel = vessel;
-  attitudeHistory.maneuver = maneuver;
+  attitudeHistory.nextStepTime = start + dt;
+  if (!continues) {
+    attitudeHistory.vessel = vessel;
+    attitudeHistory.maneuver = maneuver;
+  }
 
   if (!autoAttitude) return;
 
-  // Angular acceleration per axis: yaw turns about y, pitch about x, bank
-  // about z. The levels it answers to were held for the last step only if
-  // this step continues it.
-  // The vessel axis each error angle turns about: yaw y, pitch x, bank z.
+  // Angular acceleration and rate about the vessel axis each error angle
+  // turns about: yaw y, pitch x, bank z. The levels the acceleration
+  // answers to were held for the last step only if this step continues it.
   const double axisAlpha[3] = {alpha_vessel.y, alpha_vessel.x, alpha_vessel.z};
   const double axisOmega[3] = {omega_vessel.y, omega_vessel.x, omega_vessel.z};
+  const double turning2 = omega_vessel.x * omega_vessel.x + omega_vessel.y * omega_vessel.y +
+                          omega_vessel.z * omega_vessel.z;  // |omega|^2
   if (continues) {
     // A turning body changes its rates by itself: about a principal axis by
     // at most |omega|^2 (Euler's equations, as no moment of inertia exceeds
     // the sum of the other two). A step whose thrust was not expected to
     // do more than that (tiny levels over long steps while still turning)
     // says nothing honest about the thrusters.
-    const double ownTurning = omega_vessel.x * omega_vessel.x + omega_vessel.y * omega_vessel.y +
-                              omega_vessel.z * omega_vessel.z;
+    const double ownTurning = turning2;
     for (int axis = 0; axis < 3; ++axis) {
       if (thrustLevel[axis] < kLearnLevel) continue;
       if (effectiveness[axis] * thrustLevel[axis] < ownTurning) continue;
@@ -187,8 +185,8 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   // the vessel's own where the angles are badly conditioned (near the
   // directions where they are undefined), and over a long step a command
   // sized from such a rate would spin the vessel up instead.
-  const double enough = FrameTurnRate(v_global, r_global) + kTopTurnRate / timeAcc;
-  const double turning = Length(omega_vessel);
+  const double enough = now.frameTurnRate + kTopTurnRate / timeAcc;
+  double turning = -1.0;  // |omega|, once needed
   for (int axis = 0; axis < 3; ++axis) {
     if (axis == kBank && !bankControl) break;
     const AxisGroups& g = kGroups[axis];
@@ -200,25 +198,29 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
       HoldPair(*vessel, g);
       continue;
     }
-    const double perLevel = effectiveness[axis] * dt;  // rad/s of turn per unit level
-    double firstCap = (turning + enough) / perLevel;
-    double secondCap = firstCap;
-    if (const int second = attitudeHistory.secondTurns[axis]; second != 0) {
+    // The largest change of turn rate about the axis each group may give, rad/s.
+    double firstTurn, secondTurn;
+    if (const int second = attitudeHistory.secondTurns[axis]; second == 0) {
+      // Which way the pair turns is not known yet: either may stop what
+      // the vessel turns at, and give the rest.
+      if (turning < 0.0) turning = std::sqrt(turning2);
+      firstTurn = secondTurn = turning + enough;
+    } else {
       const double w = axisOmega[axis];
       const double bound = std::max(std::fabs(w), enough);
-      // Turn rate about the axis after firing the second group by x: w + second * x.
-      secondCap = (second * w >= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound) / perLevel;
-      firstCap = (second * w <= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound) / perLevel;
+      // The rate about the axis after the second group gives x: w + second * x.
+      secondTurn = second * w >= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound;
+      firstTurn = second * w <= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound;
     }
     attitudeHistory.fired[axis] =
         ControlAxis(g.first, g.second, effectiveness[axis], *rate[axis], *now.angle[axis], dt,
-                    timeAcc, thrustLevel[axis], firstCap, secondCap);
+                    timeAcc, thrustLevel[axis], firstTurn, secondTurn);
   }
 }
 
 int BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k,
                               double rate, double angle, double dt, double timeAcc, double& level,
-                              double firstCap, double secondCap) {
+                              double firstTurn, double secondTurn) {
   level = 0.0;
   const bool usable = std::isfinite(k) && std::isfinite(rate) && std::isfinite(angle) &&
                       std::isfinite(dt) && dt > 0.0 && std::isfinite(timeAcc) && timeAcc > 0.0;
@@ -255,9 +257,11 @@ int BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup,
       return 0;
     }
   }
-  // A cap that is not a number (no effectiveness yet) caps nothing.
-  const double cap = second ? secondCap : firstCap;
-  level = CapLevel(wanted, cap < 1.0 ? cap : 1.0);
+  level = CapLevel(wanted);
+  // The level that would change the turn rate by more than allowed gets
+  // what the allowance buys.
+  const double allowed = second ? secondTurn : firstTurn;
+  if (level * k * dt > allowed) level = allowed / (k * dt);
   const THGROUP_TYPE firing = second ? secondGroup : firstGroup;
   const THGROUP_TYPE idle = second ? firstGroup : secondGroup;
   vessel->SetThrusterGroupLevel(idle, 0.0);

@@ -23,4 +23,9 @@ struct AttitudeHistory {
 
 // Whether two records describe the same burn (fields that are not numbers
 // count as equal to themselves).
-bool SameManeuver(const ManeuverData& a, const ManeuverData& b);
+inline bool SameManeuver(const ManeuverData& a, const ManeuverData& b) {
+  auto same = [](double x, double y) { return x == y || (x != x && y != y); };
+  return a.refBody == b.refBody && same(a.mjdStart, b.mjdStart) && same(a.mjdEnd, b.mjdEnd) &&
+         same(a.thrustDir.x, b.thrustDir.x) && same(a.thrustDir.y, b.thrustDir.y) &&
+         same(a.thrustDir.z, b.thrustDir.z);
+}

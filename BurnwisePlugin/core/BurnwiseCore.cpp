@@ -95,7 +95,7 @@ void BurnwiseCore::OnSimulationEnd() {
   UnbindVessel();
 }
 
-void BurnwiseCore::OnPreStep(double, double simdt, double mjd) {
+void BurnwiseCore::OnPreStep(double simt, double simdt, double mjd) {
   if (vessel == nullptr) return;
   const auto lock = LockStore();
   // Autoburn switched off (by the MFD or otherwise) takes its engine along.
@@ -110,7 +110,8 @@ void BurnwiseCore::OnPreStep(double, double simdt, double mjd) {
   const double timeAcc = oapiGetTimeAcceleration();
   if (autoAttitude || autoBurn) LimitTimeAcceleration(*maneuver, mjd, timeAcc);
   if (autoBurn) ControlMainEngine(*maneuver, mjd);
-  AttitudeStep(*maneuver, simdt, timeAcc);
+  // simt is the time at the end of the step about to be taken.
+  AttitudeStep(*maneuver, simdt, timeAcc, simt - simdt);
 }
 
 void BurnwiseCore::OnPostStep(double, double, double mjd) { ServePendingRequest(mjd); }

@@ -2,8 +2,10 @@
 // call, driven by the host's callbacks on the simulation thread.
 #pragma once
 
+#include <cmath>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "autopilot/AttitudeHistory.h"
@@ -55,12 +57,16 @@ class BurnwiseCore : public oapi::Module {
   void ServePendingRequest(double mjd);
 
   // --- Autopilot (autopilot/).
-  void AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc);
-  // The caps hold each group's level below full thrust (see AttitudeStep).
-  // Returns which group fired: -1 the first, +1 the second, 0 none.
+  // stepStart: simulation time at which the step begins, s (asked of the
+  // host when not given).
+  void AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc,
+                    std::optional<double> stepStart = std::nullopt);
+  // firstTurn and secondTurn: the largest change of turn rate, rad/s, each
+  // group may give in the step (see AttitudeStep). Returns which group
+  // fired: -1 the first, +1 the second, 0 none.
   int ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k, double rate,
-                  double angle, double dt, double timeAcc, double& level, double firstCap = 1.0,
-                  double secondCap = 1.0);
+                  double angle, double dt, double timeAcc, double& level,
+                  double firstTurn = HUGE_VAL, double secondTurn = HUGE_VAL);
   void ToggleAutoAttitude();
   void StopAutopilotThrust();
   void LimitTimeAcceleration(const ManeuverData& maneuver, double mjd, double timeAcc);

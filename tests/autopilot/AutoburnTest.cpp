@@ -184,7 +184,7 @@ TEST_F(AutopilotFixture, AutoburnOffInsideTheWindowBurnsNoMore) {
   core_.autoBurn = true;
   auto fly = [&](double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += kFrame) {
-      core_.OnPreStep(0.0, kFrame, world_.Mjd() + kFrame / kSecondsPerDay);
+      core_.OnPreStep(world_.SimTime() + kFrame, kFrame, world_.Mjd() + kFrame / kSecondsPerDay);
       world_.Step(1);
     }
   };
