@@ -12,6 +12,7 @@
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
 #include "tests/link/LinkTestSupport.h"
+#include "tests/support/SmallStack.h"
 
 namespace burnwise::test {
 
@@ -24,16 +25,18 @@ class LinkFixture : public ::testing::Test {
     sun.radius = 6.96e8;
     sunHandle_ = world_.AddBody(sun);
     earthHandle_ = AddEarth(world_, "Sun");
-    core_.link = &link_;
     world_.ClearRecords();
   }
-  ~LinkFixture() override { core_.link = nullptr; }
 
-  // HandleMessage on the message and its terminator, as the worker calls it.
+  // HandleMessage on the message and its terminator, as the worker calls
+  // it, on a small stack: a parse that recurses too deep crashes here.
   bool Handle(const std::string& message) {
     std::vector<char> bytes(message.begin(), message.end());
     bytes.push_back('\x03');
-    return HandleMessage(link_, bytes.data(), static_cast<int>(bytes.size()));
+    bool wanted = false;
+    EXPECT_TRUE(RunOnSmallStack(
+        [&] { wanted = HandleMessage(link_, bytes.data(), static_cast<int>(bytes.size())); }));
+    return wanted;
   }
 
   // A request handled and served as the worker and the next post-step do;
@@ -66,7 +69,7 @@ class LinkFixture : public ::testing::Test {
   OBJHANDLE sunHandle_ = nullptr;
   OBJHANDLE earthHandle_ = nullptr;
   BurnwiseCore core_;
-  LinkServer link_;
+  LinkServer& link_ = AttachLink(core_);
 };
 
 }  // namespace burnwise::test
