@@ -186,7 +186,6 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   // directions where they are undefined), and over a long step a command
   // sized from such a rate would spin the vessel up instead.
   const double enough = now.frameTurnRate + kTopTurnRate / timeAcc;
-  double turning = -1.0;  // |omega|, once needed
   for (int axis = 0; axis < 3; ++axis) {
     if (axis == kBank && !bankControl) break;
     const AxisGroups& g = kGroups[axis];
@@ -202,9 +201,10 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
     double firstTurn, secondTurn;
     if (const int second = attitudeHistory.secondTurns[axis]; second == 0) {
       // Which way the pair turns is not known yet: either may stop what
-      // the vessel turns at, and give the rest.
-      if (turning < 0.0) turning = std::sqrt(turning2);
-      firstTurn = secondTurn = turning + enough;
+      // the vessel turns at (its rates about the three axes together, at
+      // least |omega|), and give the rest.
+      firstTurn = secondTurn = std::fabs(omega_vessel.x) + std::fabs(omega_vessel.y) +
+                               std::fabs(omega_vessel.z) + enough;
     } else {
       const double w = axisOmega[axis];
       const double bound = std::max(std::fabs(w), enough);

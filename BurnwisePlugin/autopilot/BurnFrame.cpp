@@ -24,10 +24,12 @@ double SafeAcos(double c) { return std::acos(std::clamp(c, -1.0, 1.0)); }
 std::optional<BurnFrame> MakeBurnFrame(const VECTOR3& v, const VECTOR3& r) {
   const VECTOR3 h{v.y * r.z - r.y * v.z, v.z * r.x - r.z * v.x, r.y * v.x - r.x * v.y};
   const VECTOR3 q{h.y * v.z - h.z * v.y, h.z * v.x - v.z * h.x, h.x * v.y - h.y * v.x};
+  // h is perpendicular to v, so |q| = |h| |v|: one square root less.
+  const double vLength = Length(v);
   const double hLength = Length(h);
-  const auto prograde = Normalised(v);
+  const auto prograde = Normalised(v, vLength);
   const auto normal = Normalised(h, hLength);
-  const auto outward = Normalised(q);
+  const auto outward = Normalised(q, hLength * vLength);
   if (!prograde || !normal || !outward) return std::nullopt;
   const double r2 = r.x * r.x + r.y * r.y + r.z * r.z;
   return BurnFrame{*outward, *prograde, *normal, hLength / r2};
