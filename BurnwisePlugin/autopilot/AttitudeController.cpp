@@ -9,6 +9,7 @@
 #include "autopilot/AttitudeHold.h"
 #include "autopilot/BurnFrame.h"
 #include "core/BurnwiseCore.h"
+#include "core/IeeeDivision.h"
 
 double lastStepLength = 1.0;
 
@@ -116,9 +117,12 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   }
 }
 
-void BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k,
-                               double rate, double angle, double dt, double timeAcc,
-                               double& level) {
+// An effectiveness of 0 (thrusters that turned nothing) and an angle of 0
+// divide by zero: the infinities give full thrust, NaN none (CapLevel).
+BURNWISE_IEEE_DIVISION void BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup,
+                                                      THGROUP_TYPE secondGroup, double k,
+                                                      double rate, double angle, double dt,
+                                                      double timeAcc, double& level) {
   level = 0.0;
   const bool usable = std::isfinite(k) && std::isfinite(rate) && std::isfinite(angle) &&
                       std::isfinite(dt) && dt > 0.0 && std::isfinite(timeAcc) && timeAcc > 0.0;

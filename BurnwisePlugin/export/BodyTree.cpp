@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/IeeeDivision.h"
 #include "link/AnswerDocument.h"
 
 namespace {
@@ -26,8 +27,11 @@ VECTOR3 RelativeVel(OBJHANDLE body, OBJHANDLE ref) {
 // A body's data and its place in the tree: the first body before it in the
 // list whose sphere strictly contains it, searching downwards from the
 // nearest index. Body 0's sphere of 1e100 takes every body left over.
-std::unique_ptr<CelBodyData> MakeNode(std::int32_t i, double orbitEpoch,
-                                      const std::vector<CelBodyData*>& table) {
+// A massless body (the host allows them) divides by zero: its sphere and
+// its moons' orbits become infinite or NaN, which the client is sent as
+// they come.
+BURNWISE_IEEE_DIVISION std::unique_ptr<CelBodyData> MakeNode(
+    std::int32_t i, double orbitEpoch, const std::vector<CelBodyData*>& table) {
   auto node = std::make_unique<CelBodyData>();
   node->id = i;
   node->handle = oapiGetGbodyByIndex(i);
@@ -57,8 +61,8 @@ std::unique_ptr<CelBodyData> MakeNode(std::int32_t i, double orbitEpoch,
 // moons moves on a clean orbit about the parent; the body gets that
 // orbit's direction of motion, with the speed vis-viva gives at the body's
 // own distance.
-void BarycentreState(const CelBodyData& body, const CelBodyData& parent, double mu, VECTOR3& p,
-                     VECTOR3& v) {
+BURNWISE_IEEE_DIVISION void BarycentreState(const CelBodyData& body, const CelBodyData& parent,
+                                            double mu, VECTOR3& p, VECTOR3& v) {
   VECTOR3 bary{0, 0, 0};
   VECTOR3 parentPos{0, 0, 0};
   oapiGetBarycentre(body.handle, &bary);

@@ -81,11 +81,11 @@ const char* const kSeeds[] = {
     "04",
     "06",
     "1",
-    "03<ArrayOfManeuverData><ManeuverData><mjdStart>55000.5</mjdStart><mjdEnd>55000.6</mjdEnd>"
-    "<refBodyName>Earth</refBodyName><thrustDir><x>0</x><y>1</y><z>0</z></thrustDir>"
-    "<deltaV>10</deltaV></ManeuverData></ArrayOfManeuverData>",
-    "05<?xml version=\"1.0\"?><ArrayOfString xmlns:x=\"u\"><string>a&amp;b</string>"
-    "<string>&#x3C;c&#62;</string><string/></ArrayOfString>",
+    ("03<ArrayOfManeuverData><ManeuverData><mjdStart>55000.5</mjdStart><mjdEnd>55000.6</mjdEnd>"
+     "<refBodyName>Earth</refBodyName><thrustDir><x>0</x><y>1</y><z>0</z></thrustDir>"
+     "<deltaV>10</deltaV></ManeuverData></ArrayOfManeuverData>"),
+    ("05<?xml version=\"1.0\"?><ArrayOfString xmlns:x=\"u\"><string>a&amp;b</string>"
+     "<string>&#x3C;c&#62;</string><string/></ArrayOfString>"),
     "05<!DOCTYPE a [<!ENTITY x \"y\">]><!-- c --><a><![CDATA[z]]><s>t</s></a>",
 };
 
