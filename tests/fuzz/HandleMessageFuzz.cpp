@@ -1,8 +1,10 @@
 // Feeds mutated messages through HandleMessage and answers every request,
 // checking what must hold whatever a client sends: nothing crashes or
 // overruns (the address sanitizer build watches), a request names a known
-// document, and every answer is one framed message. Built as a GoogleTest
-// driver with a fixed seed; with clang it is also a libFuzzer entry.
+// document, and every answer is one framed message. A GoogleTest driver
+// with a fixed seed; the libFuzzer harnesses beside it go further.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -59,23 +61,6 @@ struct Harness {
   BurnwiseCore core;
   LinkServer link;
 };
-
-}  // namespace
-
-#if defined(BURNWISE_LIBFUZZER)
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Harness harness;
-  std::string why;
-  if (!harness.Run(data, size, why)) __builtin_trap();
-  return 0;
-}
-
-#else
-
-#include <gtest/gtest.h>
-
-namespace {
 
 const char* const kSeeds[] = {
     "04",
@@ -134,5 +119,3 @@ TEST(HandleMessageFuzz, MutatedMessagesKeepTheLinkSound) {
 }
 
 }  // namespace
-
-#endif
