@@ -6,6 +6,7 @@
 #include "host/shell/Log.h"
 #include "host/shell/MfdDisplays.h"
 #include "host/shell/ModuleRegistry.h"
+#include "host/shell/ThrowInjection.h"
 
 namespace simhost {
 namespace {
@@ -22,6 +23,7 @@ HostState* CurrentHost() { return g_host.load(std::memory_order_acquire); }
 void SetCurrentHost(HostState* host) { g_host.store(host, std::memory_order_release); }
 
 void RecordCall(HostState& host, const void* vessel, const char* function) {
+  InjectedThrowPoint(function);
   if (!host.recording.load(std::memory_order_relaxed)) return;
   std::lock_guard<std::mutex> lock(host.recordMutex);
   host.hostCalls.push_back({const_cast<void*>(vessel), function});

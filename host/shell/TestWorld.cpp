@@ -10,6 +10,7 @@
 #include "host/shell/MfdDisplays.h"
 #include "host/shell/ModuleRegistry.h"
 #include "host/shell/ScenarioHandles.h"
+#include "host/shell/ThrowInjection.h"
 
 namespace simhost {
 namespace {
@@ -49,6 +50,7 @@ TestWorld::TestWorld(const std::string& systemFile) : TestWorld() {
 
 TestWorld::~TestWorld() {
   HostState& h = impl_->host;
+  ClearThrowInjection();
   EndHostSimulation(h);
   CloseAllMfdDisplays();
   UnloadModuleLibraries();
@@ -292,6 +294,8 @@ void TestWorld::SetRecording(bool on) {
   KeepLogLines(on);
 }
 void TestWorld::SetEmptyHandleCheck(bool on) { impl_->host.emptyHandleCheck = on; }
+
+void TestWorld::ThrowOnNextCall(const std::string& function) { simhost::ThrowOnNextCall(function); }
 
 MfdId TestWorld::OpenMfd(const std::string& mode, int width, int height) {
   HostState& h = impl_->host;

@@ -206,6 +206,10 @@ class TestWorld {
   // to the log. Tests of the host's own answer to such calls turn it off.
   void SetEmptyHandleCheck(bool on);
 
+  // The next call of the named host function throws std::bad_alloc
+  // (host/shell/ThrowInjection.h); the world's end disarms it.
+  void ThrowOnNextCall(const std::string& function);
+
   // MFDs of registered modes. OpenMfd sends the opened message with the
   // focus vessel's interface and gives -1 when the mode is unknown or makes
   // no display. Displays are redrawn in Step when invalidated and every
