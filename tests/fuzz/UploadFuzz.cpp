@@ -13,8 +13,8 @@
 #include "host/shell/TestWorld.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/LinkAdapter.h"
-#include "tests/fuzz/SmallStack.h"
 #include "tests/link/LinkTestSupport.h"
+#include "tests/support/SmallStack.h"
 
 namespace burnwise::fuzz {
 namespace {
@@ -43,7 +43,7 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
   std::list<ManeuverData> plan;
   std::string error;
   bool read = false;
-  FUZZ_CHECK(RunOnSmallStack([&] { read = ReadsAsPlan(text.data(), plan, error); }),
+  FUZZ_CHECK(test::RunOnSmallStack([&] { read = ReadsAsPlan(text.data(), plan, error); }),
              "no thread for the plan reader");
   FUZZ_CHECK(read || !error.empty(), "a plan refused without a reason");
   if (read) {
@@ -60,7 +60,7 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
   }
   text = Text(data, size);
   error.clear();
-  FUZZ_CHECK(RunOnSmallStack([&] { read = ReadsAsTargets(r.core, text.data(), error); }),
+  FUZZ_CHECK(test::RunOnSmallStack([&] { read = ReadsAsTargets(r.core, text.data(), error); }),
              "no thread for the target reader");
   const auto lock = r.core.LockStore();
   if (!read) {
