@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <list>
@@ -103,15 +104,30 @@ class Cuts {
   std::uint32_t state_;
 };
 
-int Connect(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+// A connection to the link, or -1 with why. Running out of local ports
+// (this side's closed connections wait before their ports come free) is
+// waited out within the bound; any other failure is the link's.
+int Connect(int port, std::string& why) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
-  if (fd >= 0) ::close(fd);
-  return -1;
+  const auto end = Clock::now() + kBound;
+  while (true) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+      why = std::strerror(errno);
+      return -1;
+    }
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+    const int error = errno;
+    ::close(fd);
+    if (error != EADDRNOTAVAIL || Clock::now() >= end) {
+      why = std::strerror(error);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // Reads what has arrived without waiting; false once the link has closed.
@@ -253,8 +269,9 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
   const std::string stream =
       size > 1 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
 
-  const int fd = Connect(s.port);
-  FUZZ_CHECK(fd >= 0, "cannot connect to the link");
+  std::string why;
+  const int fd = Connect(s.port, why);
+  FUZZ_CHECK(fd >= 0, "cannot connect to the link: " + why);
   std::string received;
   bool hung = !ReceiveAtLeast(fd, kGreetingSize, received);
   for (std::size_t at = 0, cut = 0; !hung && at < stream.size(); ++cut) {
