@@ -10,6 +10,7 @@
 #include "autopilot/AttitudeLimits.h"
 #include "autopilot/BurnFrame.h"
 #include "core/BurnwiseCore.h"
+#include "core/IeeeDivision.h"
 
 double lastStepLength = 1.0;
 
@@ -218,9 +219,13 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   }
 }
 
-int BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k,
-                              double rate, double angle, double dt, double timeAcc, double& level,
-                              double firstTurn, double secondTurn) {
+// An effectiveness of 0 (thrusters that turned nothing) and an angle of 0
+// divide by zero: the infinities give full thrust, NaN none (CapLevel).
+BURNWISE_IEEE_DIVISION int BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup,
+                                                     THGROUP_TYPE secondGroup, double k,
+                                                     double rate, double angle, double dt,
+                                                     double timeAcc, double& level,
+                                                     double firstTurn, double secondTurn) {
   level = 0.0;
   const bool usable = std::isfinite(k) && std::isfinite(rate) && std::isfinite(angle) &&
                       std::isfinite(dt) && dt > 0.0 && std::isfinite(timeAcc) && timeAcc > 0.0;
