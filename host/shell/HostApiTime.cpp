@@ -51,5 +51,5 @@ void oapiWriteLog(const char* line) {
     simhost::ReportBadCall("oapiWriteLog", "empty text");
     return;
   }
-  simhost::WriteLogLine(line);
+  simhost::WriteModuleLogLine(line);
 }

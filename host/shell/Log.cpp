@@ -63,4 +63,24 @@ void ClearLogLines() {
   s.kept.clear();
 }
 
+namespace {
+std::mutex g_echoMutex;
+std::function<void(const std::string&)> g_echo;
+}  // namespace
+
+void WriteModuleLogLine(std::string_view line) {
+  WriteLogLine(line);
+  std::function<void(const std::string&)> echo;
+  {
+    std::lock_guard<std::mutex> lock(g_echoMutex);
+    echo = g_echo;
+  }
+  if (echo) echo(std::string(line));
+}
+
+void SetModuleLogEcho(std::function<void(const std::string& line)> echo) {
+  std::lock_guard<std::mutex> lock(g_echoMutex);
+  g_echo = std::move(echo);
+}
+
 }  // namespace simhost

@@ -3,6 +3,7 @@
 // (the most recent ones) so that tests can read what was logged.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,11 @@ std::vector<std::string> KeptLogLines();
 void ClearLogLines();
 
 constexpr size_t kMaxKeptLogLines = 100000;
+
+// A module's line (oapiWriteLog): logged as above, then handed to the echo
+// (the console shows it), on the caller's thread, outside the log's lock.
+void WriteModuleLogLine(std::string_view line);
+// Sets the echo of module lines; an empty function ends it.
+void SetModuleLogEcho(std::function<void(const std::string& line)> echo);
 
 }  // namespace simhost
