@@ -12,12 +12,16 @@ constexpr const char* kGroupNames[] = {"main engine", "retro engine", "hover eng
                                        "pitch up",    "pitch down",   "yaw left",
                                        "yaw right",   "bank left",    "bank right"};
 constexpr int kGroups = int(sizeof kGroupNames / sizeof kGroupNames[0]);
+constexpr unsigned kEngineGroups = 0x7;      // main, retro, hover
+constexpr unsigned kAttitudeGroups = 0x1F8;  // pitch, yaw and bank, both ways
 
-std::string Stamp(const HostState& host) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "event %.2f s: ", host.world.SimTime());
+std::string Time(double simt) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f s", simt);
   return buf;
 }
+
+std::string Stamp(const HostState& host) { return "event " + Time(host.world.SimTime()) + ": "; }
 
 }  // namespace
 
@@ -40,13 +44,29 @@ void ConsoleEvents::Reset(HostState& host) {
 
 void ConsoleEvents::ReportGroups(const HostState& host, Seen& seen, unsigned groupsOn,
                                  ConsoleOutput& out) {
-  const unsigned changed = seen.groupsOn ^ groupsOn;
+  const unsigned changed = (seen.groupsOn ^ groupsOn) & kEngineGroups;
   for (int g = 0; changed != 0 && g < kGroups; ++g) {
     if ((changed >> g & 1u) == 0) continue;
     out.Line(Stamp(host) + seen.name + ": " + kGroupNames[g] + " (group " + std::to_string(g) +
              ") " + ((groupsOn >> g & 1u) ? "on" : "off"));
   }
   seen.groupsOn = groupsOn;
+  const double now = host.world.SimTime();
+  const unsigned attitude = groupsOn & kAttitudeGroups;
+  if (attitude != 0) {
+    seen.lastAttitude = now;
+    if (seen.attitudeOn) return;
+    seen.attitudeOn = true;
+    std::string which;
+    for (int g = 0; g < kGroups; ++g) {
+      if (attitude >> g & 1u) which += (which.empty() ? "" : ", ") + std::string(kGroupNames[g]);
+    }
+    out.Line(Stamp(host) + seen.name + ": attitude thrusters on (" + which + ")");
+  } else if (seen.attitudeOn && now - seen.lastAttitude >= kAttitudeQuiet) {
+    seen.attitudeOn = false;
+    out.Line(Stamp(host) + seen.name + ": attitude thrusters off (last pulse at " +
+             Time(seen.lastAttitude) + ")");
+  }
 }
 
 void ConsoleEvents::Check(HostState& host, const char* by, ConsoleOutput& out) {

@@ -1,7 +1,10 @@
 // Host events the console reports, one line each with the simulated time:
-// time acceleration changed (and by whom), a thruster group switched on or
-// off, a vessel deleted. Found by comparing the host with what was seen at
-// the last look, after every step and every console command.
+// time acceleration changed (and by whom), an engine group (main, retro,
+// hover) switched on or off, a vessel deleted. The attitude groups are
+// pulsed many times a second by a controller, so they are told as one
+// stretch: on at the first pulse, off once they have been quiet for
+// kAttitudeQuiet. Found by comparing the host with what was seen at the last
+// look, after every step and every console command.
 #pragma once
 
 #include <string>
@@ -21,10 +24,14 @@ class ConsoleEvents {
   void Check(HostState& host, const char* by, ConsoleOutput& out);
 
  private:
+  static constexpr double kAttitudeQuiet = 2.0;  // [s] simulated
+
   struct Seen {
     const Vessel* vessel;
     std::string name;
-    unsigned groupsOn = 0;  // bit g: group g above level 0
+    unsigned groupsOn = 0;      // bit g: group g above level 0
+    bool attitudeOn = false;    // as last reported
+    double lastAttitude = 0.0;  // [s] simulated time of the last pulse seen
   };
   static unsigned GroupsOn(const Vessel& v);
   void ReportGroups(const HostState& host, Seen& seen, unsigned groupsOn, ConsoleOutput& out);
