@@ -257,7 +257,7 @@ void CmdMfd(Session& s, const std::string& args) {
     if (rest.empty()) return Error(s, "mfd png needs a file name");
     if (!HaveMfd(s)) return;
     RedrawMfdDisplay(s.consoleMfd);
-    if (!WriteMfdPng(s.consoleMfd, rest)) return Error(s, "cannot write " + rest);
+    if (!WriteFramedMfdPng(s.consoleMfd, rest)) return Error(s, "cannot write " + rest);
     s.Out() << "mfd png: " << rest << '\n';
   } else if (action == "close") {
     CloseMfdDisplay(s.consoleMfd);

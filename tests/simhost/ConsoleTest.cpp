@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/shell/ConsoleOutput.h"
+#include "host/shell/MfdDisplays.h"
 #include "tests/simhost/SimhostTestSupport.h"
 #include "tests/support/SimProcess.h"
 
@@ -117,10 +118,28 @@ TEST(Console, MfdCommandsOpenPressListAndPicture) {
   EXPECT_EQ(sim.Stop(), 0);
   EXPECT_TRUE(sim.WaitForLog("^TestModule: mfd opened 400x400 with vessel$"));
   EXPECT_TRUE(sim.WaitForLog("^TestModule: button 1 event 1$"));
+  // The display inside the host's frame, the labels beside their buttons.
   Picture pic(png);
   ASSERT_TRUE(pic.Ok());
-  EXPECT_EQ(pic.Rgb(50, 100), 0x00FF00u);  // the mode's line
-  EXPECT_EQ(pic.Rgb(50, 102), 0u);
+  using simhost::kMfdFrameSide;
+  using simhost::kMfdFrameTop;
+  EXPECT_EQ(pic.Width(), 400 + 2 * kMfdFrameSide);
+  EXPECT_EQ(pic.Height(), 400 + kMfdFrameTop + simhost::kMfdFrameBottom);
+  EXPECT_EQ(pic.Rgb(kMfdFrameSide + 50, kMfdFrameTop + 100), 0x00FF00u);  // the mode's line
+  EXPECT_EQ(pic.Rgb(kMfdFrameSide + 50, kMfdFrameTop + 102), 0u);
+  // Bright label pixels beside the left buttons 0 and 1 (ONE, TWO), none beside button 2.
+  auto labelled = [&](int row) {
+    const int cy = kMfdFrameTop + 400 * (2 * row + 1) / 12;
+    for (int y = cy - 8; y <= cy + 8; ++y) {
+      for (int x = 44; x < kMfdFrameSide - 6; ++x) {
+        if ((pic.Rgb(x, y) & 0xFF) > 0xC0) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(labelled(0));
+  EXPECT_TRUE(labelled(1));
+  EXPECT_FALSE(labelled(2));
 }
 
 TEST(Console, StatusGivesStableKeys) {
