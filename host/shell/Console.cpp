@@ -105,7 +105,7 @@ void CmdRun(Session& s, const std::string& args) {
     return Error(s, "run needs a number of simulated seconds, 0 or more");
   }
   if (!RunFits(s, "run " + args, seconds)) return;
-  AnswerRun(s, "run " + args, s.RunFor(seconds));
+  AnswerRun(s, "run " + args, s.RunFor(seconds, "run"));
 }
 
 void CmdUntil(Session& s, const std::string& args) {
@@ -115,7 +115,7 @@ void CmdUntil(Session& s, const std::string& args) {
   if (mjd < now) return Error(s, "MJD " + args + " has passed (now " + FormatNumber(now) + ")");
   const double seconds = (mjd - now) * 86400.0;
   if (!RunFits(s, "until " + args, seconds)) return;
-  AnswerRun(s, "until " + args, s.RunFor(seconds));
+  AnswerRun(s, "until " + args, s.RunFor(seconds, "until"));
 }
 
 void CmdWarp(Session& s, const std::string& args) {

@@ -169,7 +169,7 @@ void Session::Steps(long n) {
   for (long i = 0; i < n; ++i) StepOnce();
 }
 
-RunEnd Session::RunFor(double simSeconds) {
+RunEnd Session::RunFor(double simSeconds, const char* what) {
   constexpr auto kQuietFor = std::chrono::seconds(3);  // no progress lines for a short run
   constexpr auto kProgressEvery = std::chrono::seconds(1);
   constexpr long kClockEvery = 256;  // steps between two looks at the wall clock
@@ -191,8 +191,8 @@ RunEnd Session::RunFor(double simSeconds) {
     if (terminal && n % kClockEvery == 0 && Clock::now() >= nextProgress) {
       nextProgress = Clock::now() + kProgressEvery;
       const double done = h.world.SimTime() - start;
-      output_.Line("run: " + Seconds(done) + " of " + Seconds(simSeconds) + " s (" +
-                   std::to_string(int(100 * done / simSeconds)) + "%), mjd " +
+      output_.Line(std::string(what) + ": " + Seconds(done) + " of " + Seconds(simSeconds) +
+                   " s (" + std::to_string(int(100 * done / simSeconds)) + "%), mjd " +
                    FormatNumber(h.world.Mjd()) + ", warp " + FormatNumber(h.timeAcc));
     }
   }

@@ -60,8 +60,8 @@ class Session {
   void StepOnce();
   void Steps(long n);
   // Steps until simSeconds have passed; on a terminal a run that takes more
-  // than a few seconds reports its progress, once a second at most.
-  RunEnd RunFor(double simSeconds);
+  // than a few seconds reports its progress ("WHAT: ..."), once a second at most.
+  RunEnd RunFor(double simSeconds, const char* what = "run");
   // Steps at the frame rate (whatever --fast says) so that a client can act.
   void Sleep(std::chrono::milliseconds wall);
   bool Save(const std::string& path);  // the world and every module's block

@@ -57,8 +57,9 @@ class TerminalSim {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    ::close(master_);
+    // With simhost gone the terminal's other end is closed: the reader ends.
     reader_.join();
+    ::close(master_);
   }
 
   void Type(const std::string& keys) {
