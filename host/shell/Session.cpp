@@ -230,6 +230,10 @@ int RunSession(const SessionOptions& o, std::ostream& out, std::ostream& err) {
   }
   OpenLogFile((root / "simhost.log").string());
   ConsoleOutput output(out);
+  // The echo ends with this function, whichever way it returns.
+  struct EchoEnd {
+    ~EchoEnd() { SetModuleLogEcho({}); }
+  } echoEnd;
   if (!o.quietLog) {
     SetModuleLogEcho([&output](const std::string& line) {
       output.Line(kEchoPrefix + ConsoleLogLine(line, kEchoLength));
@@ -299,7 +303,6 @@ int RunSession(const SessionOptions& o, std::ostream& out, std::ostream& err) {
     CloseAllMfdDisplays();
     UnloadModuleLibraries();
   }
-  SetModuleLogEcho({});
   WriteLogLine("simhost: end");
   CloseLogFile();
   return code;
