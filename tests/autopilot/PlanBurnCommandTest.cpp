@@ -41,7 +41,7 @@ class PlanBurnCommandTest : public ::testing::Test {
 
   ClientRun Client(const std::string& args) {
     const std::string cmd = (BinDir() / "burnwise-client").string() + " --port " +
-                            std::to_string(port_) + " --timeout 20 " + args + " 2>&1";
+                            std::to_string(port_) + " --timeout 20 --wait 20 " + args + " 2>&1";
     ClientRun run;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (p == nullptr) return run;

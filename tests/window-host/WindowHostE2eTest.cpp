@@ -105,6 +105,8 @@ class HostedRun {
  private:
   static void Prepare(const fs::path& root, const std::string& app,
                       const std::vector<std::string>& script) {
+    // The built root carries the sample planning program; these runs bring their own.
+    fs::remove_all(root / "Burnwise");
     fs::create_directories(root / "Burnwise");
     if (!app.empty()) {
       fs::copy_file(fs::path(BURNWISE_TEST_APPS) / (app + ".exe"),

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <rapidxml/rapidxml.hpp>
-#include <vector>
+
+#include "tools/client/AnswerDocument.h"
 
 namespace burnwise::client {
 namespace {
@@ -46,17 +47,10 @@ bool AppendBody(const Node& body, int depth, std::string& text, std::string& err
 }  // namespace
 
 bool BodyTreeText(const std::string& document, std::string& text, std::string& error) {
-  std::vector<char> buffer(document.begin(), document.end());
-  buffer.push_back('\0');
-  rapidxml::xml_document<char> doc;
-  try {
-    doc.parse<0>(buffer.data());
-  } catch (const rapidxml::parse_error& ex) {
-    error = std::string("the body tree does not parse: ") + ex.what();
-    return false;
-  }
-  const Node* root = doc.first_node("CelBodyData");
-  if (root == nullptr) {
+  AnswerDocument answer;
+  if (!answer.Parse(document, error)) return false;
+  const Node* root = answer.Root();
+  if (std::strcmp(root->name(), "CelBodyData") != 0) {
     error = "the answer holds no CelBodyData element";
     return false;
   }

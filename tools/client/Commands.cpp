@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "tools/client/BodyTreeText.h"
+#include "tools/client/JsonAnswer.h"
 
 namespace burnwise::client {
 namespace {
 
 constexpr char kName[] = "burnwise-client";
+constexpr char kEmptyPlan[] = "<ArrayOfManeuverData></ArrayOfManeuverData>";
+constexpr char kJsonHelp[] = "print the document as JSON (numbers as numbers)";
 
 int Failure(const std::string& what) {
   std::cerr << kName << ": " << what << "\n";
@@ -45,11 +48,18 @@ int Exchange(LinkConnection& link, const std::string& code, std::string& documen
   return kExitOk;
 }
 
-int PrintRequest(LinkConnection& link, const std::string& code) {
+// Prints the answer's document as it came, or as JSON.
+int PrintRequest(LinkConnection& link, const std::string& code, bool json = false) {
   std::string document;
-  const int rc = Exchange(link, code, document);
-  if (rc == kExitOk) std::cout << document;
-  return rc;
+  if (const int rc = Exchange(link, code, document); rc != kExitOk) return rc;
+  if (!json) {
+    std::cout << document;
+    return kExitOk;
+  }
+  std::string text, error;
+  if (!AnswerJson(document, text, error)) return Failure(error);
+  std::cout << text;
+  return kExitOk;
 }
 
 // Checks an upload before it goes out: the server would cut it at a 0x03
@@ -71,6 +81,20 @@ int Upload(LinkConnection& link, const std::string& code, const std::string& pay
            const std::string& readBack) {
   if (!link.Send(code + payload)) return Failure("upload failed: " + link.LastError());
   return PrintRequest(link, readBack);
+}
+
+// "plan clear": an empty plan, and a read-back that shows the module took it.
+int ClearPlan(LinkConnection& link) {
+  if (!link.Send(std::string("03") + kEmptyPlan)) {
+    return Failure("upload failed: " + link.LastError());
+  }
+  std::string document;
+  if (const int rc = Exchange(link, "04", document); rc != kExitOk) return rc;
+  std::cout << document;
+  if (document.find("<ManeuverData") != std::string::npos) {
+    return Failure("the module kept its plan");
+  }
+  return kExitOk;
 }
 
 std::string Escaped(const std::string& text) {
@@ -111,6 +135,18 @@ CLI::App* AddLinked(CLI::App& parent, const char* name, const char* description,
   return cmd;
 }
 
+// A command that prints the answer to code: as it came, or with --json
+// as JSON.
+CLI::App* AddPrinting(CLI::App& parent, const char* name, const char* description, const char* code,
+                      const Connector& connect, int& exitCode) {
+  auto json = std::make_shared<bool>(false);
+  CLI::App* cmd =
+      AddLinked(parent, name, description, connect, exitCode,
+                [code, json](LinkConnection& link) { return PrintRequest(link, code, *json); });
+  cmd->add_flag("--json", *json, kJsonHelp);
+  return cmd;
+}
+
 }  // namespace
 
 std::string EscapedXml(const std::string& text) { return Escaped(text); }
@@ -131,10 +167,16 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
               return kExitOk;
             });
 
-  auto tree = std::make_shared<bool>(false);
+  struct BodiesFlags {
+    bool tree = false;
+    bool json = false;
+  };
+  auto bodiesFlags = std::make_shared<BodiesFlags>();
   CLI::App* bodies = AddLinked(app, "bodies", "print the celestial-body tree (\"01\")", connect,
-                               exitCode, [tree](LinkConnection& link) {
-                                 if (!*tree) return PrintRequest(link, "01");
+                               exitCode, [bodiesFlags](LinkConnection& link) {
+                                 if (!bodiesFlags->tree) {
+                                   return PrintRequest(link, "01", bodiesFlags->json);
+                                 }
                                  std::string document, text, error;
                                  if (int rc = Exchange(link, "01", document); rc != kExitOk)
                                    return rc;
@@ -142,15 +184,16 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
                                  std::cout << text;
                                  return kExitOk;
                                });
-  bodies->add_flag("--tree", *tree, "an indented list of names with a and e");
+  bodies->add_flag("--tree", bodiesFlags->tree, "an indented list of names with a and e")
+      ->excludes(bodies->add_flag("--json", bodiesFlags->json, kJsonHelp));
 
-  AddLinked(app, "vessel", "print the focus vessel's data (\"02\")", connect, exitCode,
-            [](LinkConnection& link) { return PrintRequest(link, "02"); });
+  AddPrinting(app, "vessel", "print the focus vessel's data (\"02\")", "02", connect, exitCode);
 
   groups.plan = app.add_subcommand("plan", "the maneuver plan");
   groups.plan->require_subcommand(1);
-  AddLinked(*groups.plan, "get", "print the stored plan (\"04\")", connect, exitCode,
-            [](LinkConnection& link) { return PrintRequest(link, "04"); });
+  AddPrinting(*groups.plan, "get", "print the stored plan (\"04\")", "04", connect, exitCode);
+  AddLinked(*groups.plan, "clear", "upload an empty plan (\"03\"), then print the stored plan",
+            connect, exitCode, ClearPlan);
   auto file = std::make_shared<std::string>();
   CLI::App* put = groups.plan->add_subcommand(
       "put", "upload an ArrayOfManeuverData file (\"03\"), then print the stored plan");
@@ -171,8 +214,8 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
 
   groups.targets = app.add_subcommand("targets", "the target list");
   groups.targets->require_subcommand(1);
-  AddLinked(*groups.targets, "get", "print the stored target list (\"06\")", connect, exitCode,
-            [](LinkConnection& link) { return PrintRequest(link, "06"); });
+  AddPrinting(*groups.targets, "get", "print the stored target list (\"06\")", "06", connect,
+              exitCode);
   auto names = std::make_shared<std::vector<std::string>>();
   CLI::App* putTargets = groups.targets->add_subcommand(
       "put", "upload the names as the target list (\"05\"), then print the stored list");

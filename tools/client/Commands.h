@@ -18,6 +18,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitLinkFailure = 1;
 constexpr int kExitUsage = 2;
 
+// What --version prints.
+constexpr char kClientVersion[] = "burnwise-client 1.0 (link protocol 01.00)";
+
 // Largest upload payload the server takes: its receive buffer less the code
 // digits and the terminator.
 constexpr std::size_t kMaxUploadPayload = 15997;
@@ -32,7 +35,8 @@ struct CommandGroups {
   CLI::App* targets = nullptr;
 };
 
-// Adds greeting, bodies, vessel, plan get/put, targets get/put and raw.
+// Adds greeting, bodies, vessel, plan get/put/clear, targets get/put and
+// raw; bodies, vessel, plan get and targets get take --json.
 // Each command sets exitCode when it runs.
 CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode);
 

@@ -2,38 +2,84 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "tools/client/BurnPlanner.h"
 #include "tools/client/Commands.h"
+#include "tools/client/LinkAddress.h"
+#include "tools/client/SummaryRouter.h"
+#include "tools/client/UsageError.h"
 
 using namespace burnwise::client;
 
+namespace {
+
+std::chrono::milliseconds Millis(double seconds) {
+  return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  CLI::App app{"Talks to the Burnwise link: prints the documents it answers with."};
+  CLI::App app{
+      "Talks to the Burnwise link: prints the documents it answers with.\n"
+      "The link is at BURNWISE_LISTEN (ADDRESS[:PORT], or a port alone) unless "
+      "--host and --port say otherwise; 127.0.0.1:39399 without it."};
   app.require_subcommand(1);
-  std::string host = "127.0.0.1";
-  int port = kDefaultPort;
+  app.set_version_flag("--version", kClientVersion);
+  std::string settingError;
+  const auto fromSetting = LinkAddressFromSetting(std::getenv("BURNWISE_LISTEN"), settingError);
+  LinkAddress address = fromSetting.value_or(LinkAddress{"127.0.0.1", kDefaultPort});
   double timeoutSeconds = 10;
-  app.add_option("--host", host, "server address")->capture_default_str();
-  app.add_option("--port", port, "server port")->check(CLI::Range(1, 65535))->capture_default_str();
-  app.add_option("--timeout", timeoutSeconds, "seconds to wait for the server")
+  double waitSeconds = 0;
+  auto* hostOption =
+      app.add_option("--host", address.host, "server address")->capture_default_str();
+  auto* portOption = app.add_option("--port", address.port, "server port")
+                         ->check(CLI::Range(1, 65535))
+                         ->capture_default_str();
+  app.add_option("--timeout", timeoutSeconds, "seconds to wait for an answer")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
+  app.add_option("--wait", waitSeconds,
+                 "seconds to retry a refused connection (a server that is starting)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  // Runs before any command: a setting that cannot be read is a usage error,
+  // unless both of its parts are given on the command line.
+  app.parse_complete_callback([&] {
+    if (!fromSetting && (hostOption->count() == 0 || portOption->count() == 0)) {
+      throw CLI::ValidationError(settingError);
+    }
+  });
 
   int exitCode = kExitOk;
   const Connector connect = [&](LinkConnection& link) {
-    const auto timeout = std::chrono::milliseconds(std::llround(timeoutSeconds * 1000));
-    link.SetTimeout(timeout);
-    if (link.Connect(host, port, timeout) && link.ReadGreeting()) return true;
-    std::cerr << "burnwise-client: no link at " << host << ":" << port << ": " << link.LastError()
-              << "\n";
-    return false;
+    link.SetTimeout(Millis(timeoutSeconds));
+    const std::string at = address.host + ":" + std::to_string(address.port);
+    if (!link.Connect(address.host, address.port, Millis(timeoutSeconds), Millis(waitSeconds))) {
+      std::cerr << "burnwise-client: no link at " << at << ": " << link.LastError() << "\n";
+      return false;
+    }
+    if (!link.ReadGreeting()) {
+      // A link that serves another client greets only once that one has gone.
+      std::cerr << "burnwise-client: no greeting from the link at " << at << ": "
+                << link.LastError() << " (it serves one client at a time)\n";
+      return false;
+    }
+    return true;
   };
 
   const CommandGroups groups = AddLinkCommands(app, connect, exitCode);
   // Commands that live in files of their own register here.
   AddPlanBurnCommand(*groups.plan, connect, exitCode);
+  // "plan burn" writes its sizing summary before the plan it read back:
+  // the summary goes to stderr, so that stdout is the document alone.
+  SummaryRouter burnOutput(std::cerr.rdbuf(), std::cout.rdbuf());
+  std::optional<StreamRedirect> burnRedirect;
+  groups.plan->get_subcommand("burn")->preparse_callback(
+      [&](std::size_t) { burnRedirect.emplace(std::cout, &burnOutput); });
 
   try {
     app.parse(argc, argv);
@@ -41,9 +87,10 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return kExitUsage;
+    return ReportUsageError(app, e, std::cerr);
   }
   return exitCode;
 }

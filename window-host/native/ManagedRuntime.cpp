@@ -9,8 +9,10 @@
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
+#include <unistd.h>
 
 #include "host/api/HostApi.h"
+#include "window-host/native/Guarded.h"
 #include "window-host/native/Wrapper.h"
 
 namespace Burnwise::Client {
@@ -35,7 +37,10 @@ void* CloseDialogFunctionAddress() {
 void WriteLog(MonoString* line) {
   if (line == nullptr) return;
   char* text = mono_string_to_utf8(line);
-  if (text != nullptr) oapiWriteLog(text);
+  // Called from managed code: nothing may unwind into the runtime.
+  Guarded("the application's log line", [&] {
+    if (text != nullptr) oapiWriteLog(text);
+  });
   mono_free(text);
 }
 
@@ -64,6 +69,22 @@ void PromoteRuntimeLibrary() {
   }
 }
 
+// A .NET process's domain reads its settings from "<program>.config"
+// beside the program (the file need not exist). A domain without that name
+// fails at the first use of the configuration system, which the
+// application's XmlSerializer and sockets make.
+void SetProcessConfig(MonoDomain* domain) {
+  char program[4096];
+  const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (n <= 0) {
+    Log("the host program's path is unknown; the managed runtime has no configuration file");
+    return;
+  }
+  const std::string path(program, static_cast<std::size_t>(n));
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  mono_domain_set_config(domain, folder.c_str(), (path + ".config").c_str());
+}
+
 // One runtime per process: the host may already run one; otherwise it is
 // started here, on the window thread, and never shut down.
 MonoDomain* Runtime() {
@@ -73,6 +94,7 @@ MonoDomain* Runtime() {
       PromoteRuntimeLibrary();
       mono_config_parse(nullptr);
       d = mono_jit_init(kDomainName);
+      if (d != nullptr) SetProcessConfig(d);
     }
     if (d == nullptr) return d;
     mono_thread_attach(d);

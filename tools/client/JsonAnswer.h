@@ -1,0 +1,22 @@
+// "--json": an answer document of the link (VesselData, CelBodyData,
+// ArrayOfManeuverData, ArrayOfString) as JSON for scripts.
+#pragma once
+
+#include <string>
+
+namespace burnwise::client {
+
+// Elements with child elements become objects keyed by the children's
+// names; the lists (ArrayOf..., a body's children) become arrays; the texts
+// name, refBodyName and string become strings; every other value a JSON
+// number: an integer for an integer text, otherwise a double with a point
+// or an exponent (null where the text is no finite number: the link writes
+// NaN and INF for degenerate states). Empty lists are [], texts keep their blanks.
+// False, with error set, when the document does not parse.
+bool AnswerJson(const std::string& document, std::string& json, std::string& error);
+
+// text as a JSON string, quotes included: " \ and control characters
+// escaped, bytes that are not UTF-8 replaced by U+FFFD.
+std::string JsonString(const std::string& text);
+
+}  // namespace burnwise::client
