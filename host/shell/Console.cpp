@@ -11,6 +11,7 @@
 #include "host/shell/ConsoleCommands.h"
 #include "host/shell/HostState.h"
 #include "host/shell/MfdDisplays.h"
+#include "host/shell/MfdFrame.h"
 #include "host/shell/ScenarioFile.h"
 #include "host/shell/Session.h"
 

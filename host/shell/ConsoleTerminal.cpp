@@ -1,5 +1,8 @@
 #include "host/shell/ConsoleTerminal.h"
 
+// The line editor needs libedit and a POSIX terminal; a build without them
+// (the Windows one) reads its console lines plainly.
+#if __has_include(<histedit.h>) && __has_include(<poll.h>)
 #include <fcntl.h>
 #include <histedit.h>
 #include <poll.h>
@@ -199,3 +202,26 @@ ConsoleTerminal::~ConsoleTerminal() {
 void ConsoleTerminal::SetBusy(bool busy) { impl_->busy.store(busy); }
 
 }  // namespace simhost
+
+#else
+
+#include <stdexcept>
+
+namespace simhost {
+
+bool ConsoleIsTerminal() { return false; }
+bool ConsoleInterruptPending() { return false; }
+bool TakeConsoleInterrupt() { return false; }
+
+struct ConsoleTerminal::Impl {};
+
+ConsoleTerminal::ConsoleTerminal(ConsoleOutput&, std::function<void(std::string)>,
+                                 std::function<void()>) {
+  throw std::logic_error("this build has no terminal line editor");
+}
+ConsoleTerminal::~ConsoleTerminal() = default;
+void ConsoleTerminal::SetBusy(bool) {}
+
+}  // namespace simhost
+
+#endif

@@ -45,17 +45,8 @@ bool PressMfdButton(MfdId id, int button, int event);
 // Labels of buttons 0.. up to the last one that has a label (empty texts
 // for buttons without one).
 std::vector<std::string> MfdButtonLabels(MfdId id);
-std::vector<std::string> MfdButtonMenu(MfdId id);     // "line1 / line2 (c)" per entry
-bool WriteMfdPng(MfdId id, const std::string& path);  // the display alone
-
-// The display as a cockpit shows it: inside the host's frame, buttons 0 to 5
-// down the left side and 6 to 11 down the right, each with its label
-// beside it, and the host's own PWR, SEL and MNU buttons below. The display
-// sits at (kMfdFrameSide, kMfdFrameTop) of the picture.
-constexpr int kMfdFrameSide = 96;
-constexpr int kMfdFrameTop = 36;
-constexpr int kMfdFrameBottom = 64;
-bool WriteFramedMfdPng(MfdId id, const std::string& path);
+std::vector<std::string> MfdButtonMenu(MfdId id);  // "line1 / line2 (c)" per entry
+bool WriteMfdPng(MfdId id, const std::string& path);
 
 // Called by MFD::InvalidateDisplay.
 void InvalidateMfd(const MFD* mfd);

@@ -13,6 +13,7 @@
 
 #include "host/shell/ConsoleOutput.h"
 #include "host/shell/MfdDisplays.h"
+#include "host/shell/MfdFrame.h"
 #include "tests/simhost/SimhostTestSupport.h"
 #include "tests/support/SimProcess.h"
 
