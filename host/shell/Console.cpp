@@ -274,11 +274,16 @@ void CmdMfd(Session& s, const std::string& args) {
 
 void CmdHelp(Session& s, const std::string&);
 
+static_assert(kMaxStepsPerCommand == 10000000, "the help texts below name the limit");
+
 const std::map<std::string, std::pair<Handler, const char*>>& Builtins() {
   static const std::map<std::string, std::pair<Handler, const char*>> table = {
-      {"step", {CmdStep, "step [N]: run N steps (default 1)"}},
-      {"run", {CmdRun, "run SECONDS: run for simulated seconds (Ctrl-C ends it on a terminal)"}},
-      {"until", {CmdUntil, "until MJD: run up to a date"}},
+      {"step", {CmdStep, "step [N]: run N steps (default 1, at most 10000000)"}},
+      {"run",
+       {CmdRun,
+        "run SECONDS: run for simulated seconds, at most 10000000 steps "
+        "(Ctrl-C ends it on a terminal)"}},
+      {"until", {CmdUntil, "until MJD: run up to a date, as run"}},
       {"warp", {CmdWarp, "warp FACTOR: set the time acceleration"}},
       {"focus", {CmdFocus, "focus NAME: make a vessel the focus"}},
       {"delete", {CmdDelete, "delete NAME: delete a vessel"}},
