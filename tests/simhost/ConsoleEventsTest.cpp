@@ -24,20 +24,20 @@ class ConsoleEventsTest : public ::testing::Test {
     earth.mass = 5.972e24;
     earth.radius = 6.371e6;
     world_.AddBody(earth);
-    simhost::VesselSpec spec;
-    spec.emptyMass = 1000;
-    spec.propellant = 500;
-    spec.maxPropellant = 500;
-    spec.pmi = VECTOR3{1, 1, 1};
-    spec.thrusters =
+    simhost::VesselSpec vessel;
+    vessel.emptyMass = 1000;
+    vessel.propellant = 500;
+    vessel.maxPropellant = 500;
+    vessel.pmi = VECTOR3{1, 1, 1};
+    vessel.thrusters =
         std::vector<simhost::ThrusterSpec>{{{0, 0, -1}, {0, 0, 1}, 100, 3000, {THGROUP_MAIN}},
                                            {{0, 0, 1}, {0, 1, 0}, 1, 3000, {THGROUP_ATT_PITCHUP}}};
-    spec.refBody = "Earth";
-    spec.relVel = {0, 0, 7500};
+    vessel.refBody = "Earth";
+    vessel.relVel = {0, 0, 7500};
     for (const char* name : {"Probe", "Other"}) {
-      spec.name = name;
-      spec.relPos = {7e6, name[0] == 'P' ? 0.0 : 1e3, 0};
-      world_.AddVessel(spec);
+      vessel.name = name;
+      vessel.relPos = {7e6, name[0] == 'P' ? 0.0 : 1e3, 0};
+      world_.AddVessel(vessel);
     }
     world_.SetFrameLength(0.5);
     events_.Reset(world_.State());

@@ -56,9 +56,9 @@ class InFolder {
 
 TEST(ReadmeStory, TheConsoleAndClientLinesOfTheReadmeFlyTheBurn) {
   const std::string readme = ReadFile(fs::path(RequiredEnv("BURNWISE_SOURCE_DIR")) / "README.md");
-  const auto console1 = StoryLines(readme, "console, part 1");
+  const auto console1 = StoryLines(readme, "console, before the client");
   const auto client = StoryLines(readme, "client");
-  const auto console2 = StoryLines(readme, "console, part 2");
+  const auto console2 = StoryLines(readme, "console, after the client");
   ASSERT_FALSE(console1.empty());
   ASSERT_FALSE(client.empty());
   ASSERT_FALSE(console2.empty());

@@ -198,7 +198,7 @@ TEST(SimhostRun, ABadScenarioLineIsLoggedWithFileAndLineAndTheRestLoads) {
   const auto status = sim.Status();
   EXPECT_EQ(status.at("vessels"), "2");
   EXPECT_EQ(status.at("propellant"), "10000 kg");  // the line after the bad ones
-  EXPECT_EQ(status.at("rpos"), "6671000 0 0 m");  // the good RPOS before them
+  EXPECT_EQ(status.at("rpos"), "6671000 0 0 m");   // the good RPOS before them
   EXPECT_EQ(sim.Stop(), 0);
   const std::string prefix = scenario.string() + ":";
   EXPECT_TRUE(sim.WaitForLog("^" + prefix + std::to_string(firstBad) + ": bad value for RPOS"));
