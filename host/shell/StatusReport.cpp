@@ -116,16 +116,16 @@ void PrintStatus(HostState& host, std::ostream& out) {
   out << "end-status\n";
 }
 
-// The telemetry's columns: "name [unit]" (dimensionless ones bare); the
-// first ones keep the places and names they always had, new ones come last.
+// The telemetry's columns. The first ones keep the names and places they
+// always had (readers look them up by name; their units: MJD in days,
+// metres, metres per second, radians per second, kilograms); the columns
+// added later name their unit in brackets.
 const std::vector<std::string>& TelemetryColumns() {
   static const std::vector<std::string> columns = [] {
-    std::vector<std::string> c = {"mjd [d]",  "rx [m]",   "ry [m]",  "rz [m]",
-                                  "vx [m/s]", "vy [m/s]", "vz [m/s]"};
+    std::vector<std::string> c = {"mjd", "rx", "ry", "rz", "vx", "vy", "vz"};
     for (const char* r : {"r11", "r12", "r13", "r21", "r22", "r23", "r31", "r32", "r33"})
       c.push_back(r);
-    for (const char* x : {"wx [rad/s]", "wy [rad/s]", "wz [rad/s]", "propellant [kg]"})
-      c.push_back(x);
+    for (const char* x : {"wx", "wy", "wz", "propellant"}) c.push_back(x);
     for (int g = 0; g < kStatusGroups; ++g) c.push_back("group" + std::to_string(g));
     for (const char* x : {"simt [s]", "warp", "mass [kg]"}) c.push_back(x);
     return c;

@@ -26,7 +26,8 @@ OrbitReport OrbitOf(const Vec3& relPos, const Vec3& relVel, double mu);
 // "key: value" lines, keys stable, SI units, then the line "end-status".
 void PrintStatus(HostState& host, std::ostream& out);
 
-// The telemetry header's cells, "name [unit]" or a bare name.
+// The telemetry header's cells: the first ones bare names, the later ones
+// "name [unit]".
 const std::vector<std::string>& TelemetryColumns();
 
 // CSV rows of the focus vessel: every `every` steps.

@@ -213,11 +213,11 @@ TEST(Console, AScriptRunsToItsEndAndWritesTelemetry) {
   EXPECT_TRUE(Has(sim.Output(), "end-status"));
   const auto rows = ReadLines(csv);
   ASSERT_EQ(rows.size(), 3u);  // header, steps 0 and 5
-  // The first columns keep their names; units in brackets; new columns last.
-  EXPECT_THAT(rows[0], ::testing::StartsWith("mjd [d],rx [m],ry [m],rz [m],vx [m/s],vy [m/s],"
-                                             "vz [m/s],r11,"));
-  EXPECT_THAT(rows[0], ::testing::EndsWith(",propellant [kg],group0,group1,group2,group3,group4,"
-                                           "group5,group6,group7,group8,simt [s],warp,mass [kg]"));
+  // The first columns keep their names, for readers that look them up;
+  // the new ones come last with their units.
+  EXPECT_THAT(rows[0], ::testing::StartsWith("mjd,rx,ry,rz,vx,vy,vz,r11,"));
+  EXPECT_THAT(rows[0], ::testing::EndsWith(",propellant,group0,group1,group2,group3,group4,group5,"
+                                           "group6,group7,group8,simt [s],warp,mass [kg]"));
   EXPECT_EQ(std::count(rows[1].begin(), rows[1].end(), ','),
             std::count(rows[0].begin(), rows[0].end(), ','));
   // Step 5 of 1/60 s at warp 1, the default vessel's 24000 kg.
