@@ -143,6 +143,35 @@ TEST(Console, MfdCommandsOpenPressListAndPicture) {
   EXPECT_FALSE(labelled(2));
 }
 
+// Each press of the Burnwise display's buttons answers with the switch's new
+// state, as the display shows it ("No Bank" shown is bank control off).
+TEST(Console, MfdPressSaysWhatTheButtonDid) {
+  const std::pair<const char*, const char*> kPresses[] = {
+      {"mfd press 1", "mfd press 1: AA: on (\"Auto Attitude\" shown)"},
+      {"mfd press 2", "mfd press 2: BNK: off (\"No Bank\" shown)"},
+      {"mfd press 2", "mfd press 2: BNK: on (\"No Bank\" gone)"},
+      {"mfd press 0", "mfd press 0: AB: on (\"Autoburn\" shown)"},
+      {"mfd press 1", "mfd press 1: AA: off (\"Auto Attitude\" gone)"},
+      // Bank control shows only while auto attitude is on.
+      {"mfd press 2", "mfd press 2: BNK: pressed (the display shows no change)"},
+      {"mfd press 0", "mfd press 0: AB: off (\"Autoburn\" gone)"},
+  };
+  SimProcess sim(
+      {"--fast", "--modules", "Burnwise", "--quiet-log"},
+      {{"BURNWISE_LISTEN", "127.0.0.1:" + std::to_string(burnwise::test::FreeTcpPort())}});
+  ASSERT_TRUE(sim.WaitForOutput("^simhost ready$"));
+  sim.Send("mfd open Burnwise");
+  ASSERT_TRUE(sim.WaitForOutput("^mfd open: Burnwise$"));
+  for (const auto& [line, answer] : kPresses) {
+    const size_t from = sim.Output().size();
+    sim.Send(line);
+    const auto got = sim.WaitForOutput("^mfd press ", std::chrono::seconds(10), from);
+    ASSERT_TRUE(got) << line;
+    EXPECT_EQ(*got, answer);
+  }
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
 TEST(Console, StatusGivesStableKeys) {
   SimProcess sim({"--fast", "--modules", "none"});
   ASSERT_TRUE(sim.WaitForOutput("^simhost ready$"));
