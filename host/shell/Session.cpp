@@ -159,10 +159,34 @@ Session::Session(TestWorld& world, const SessionOptions& options, ConsoleOutput&
   events.Reset(Host());
 }
 
+namespace {
+
+std::function<void()>& AfterStepHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetAfterStepHook(std::function<void()> hook) { AfterStepHook() = std::move(hook); }
+
+void StartSimulationRun(HostState& host) {
+  for (const auto& m : LoadedModules()) {
+    if (m.openRenderViewport == nullptr) continue;
+    try {
+      m.openRenderViewport(nullptr, 0, 0, FALSE);
+    } catch (...) {
+      WriteLogLine("simhost: opcOpenRenderViewport of " + m.name + " failed");
+    }
+  }
+  StartHostSimulation(host);
+}
+
 void Session::StepOnce() {
   StepHost(Host());
   telemetry.AfterStep(Host());
   events.Check(Host(), "module", output_);
+  if (AfterStepHook()) AfterStepHook()();
 }
 
 void Session::Steps(long n) {
@@ -280,15 +304,7 @@ int RunSession(const SessionOptions& o, std::ostream& out, std::ostream& err) {
     }
     BuildScenarioWorld(host, *scenario, scenarioPath);
     LoadModuleBlocks(*scenario);
-    for (const auto& m : LoadedModules()) {
-      if (m.openRenderViewport == nullptr) continue;
-      try {
-        m.openRenderViewport(nullptr, 0, 0, FALSE);
-      } catch (...) {
-        WriteLogLine("simhost: opcOpenRenderViewport of " + m.name + " failed");
-      }
-    }
-    StartHostSimulation(host);
+    StartSimulationRun(host);
     session.events.Reset(host);  // the world as the scenario starts it is no news
     output.Line(kReadyLine);
 
