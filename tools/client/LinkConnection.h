@@ -79,8 +79,8 @@ class LinkConnection {
         why = TryConnect(*ai, deadline);
       }
       if (fd_ >= 0 || Clock::now() >= deadline) break;
-      if (Clock::now() >= retryUntil) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (Clock::now() >= retryUntil) break;
     }
     ::freeaddrinfo(found);
     if (fd_ < 0) return Fail("cannot connect to " + host + ":" + service + ": " + why);
