@@ -3,6 +3,8 @@
 #if !defined(_WIN32)
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +39,7 @@ int WsaCode(int err) {
       {ENOMEM, WSAENOBUFS},
       {ENOTCONN, WSAENOTCONN},
       {ESHUTDOWN, WSAESHUTDOWN},
+      {ETIMEDOUT, WSAETIMEDOUT},
       {ECONNREFUSED, WSAECONNREFUSED},
   };
   for (const Pair& p : kCodes) {
@@ -114,6 +117,30 @@ int recv(SOCKET s, char* buf, int len, int flags) {
 
 int setsockopt(SOCKET s, int level, int name, const char* value, int length) {
   return Checked(::setsockopt(Fd(s), level, name, value, static_cast<socklen_t>(length)));
+}
+
+int getsockname(SOCKET s, sockaddr* addr, int* addrlen) {
+  socklen_t len = addrlen != nullptr ? static_cast<socklen_t>(*addrlen) : 0;
+  const int rc = Checked(::getsockname(Fd(s), addr, &len));
+  if (rc == 0 && addrlen != nullptr) *addrlen = static_cast<int>(len);
+  return rc;
+}
+
+int SetSendTimeout(SOCKET s, DWORD milliseconds) {
+  timeval limit{static_cast<time_t>(milliseconds / 1000),
+                static_cast<suseconds_t>(milliseconds % 1000) * 1000};
+  return Checked(::setsockopt(Fd(s), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit));
+}
+
+bool PeerClosed(SOCKET s) {
+  // POLLRDHUP sees the peer's close behind data not read yet; the plain
+  // readable state would not tell the two apart.
+  pollfd p{Fd(s), POLLRDHUP, 0};
+  int rc;
+  do {
+    rc = ::poll(&p, 1, 0);
+  } while (rc < 0 && errno == EINTR);
+  return rc > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 int shutdown(SOCKET s, int how) { return Checked(::shutdown(Fd(s), how)); }

@@ -14,6 +14,8 @@ using ::bind;
 using ::closesocket;
 using ::freeaddrinfo;
 using ::getaddrinfo;
+using ::getnameinfo;
+using ::getsockname;
 using ::listen;
 using ::recv;
 using ::send;
@@ -63,6 +65,7 @@ constexpr int WSAECONNRESET = 10054;
 constexpr int WSAENOBUFS = 10055;
 constexpr int WSAENOTCONN = 10057;
 constexpr int WSAESHUTDOWN = 10058;
+constexpr int WSAETIMEDOUT = 10060;
 constexpr int WSAECONNREFUSED = 10061;
 
 struct WSADATA {
@@ -78,6 +81,7 @@ namespace platform {
 
 using ::freeaddrinfo;
 using ::getaddrinfo;
+using ::getnameinfo;
 
 // Starts the socket library for this user; 0 on success. Every successful
 // start is paired with one WSACleanup.
@@ -95,9 +99,28 @@ SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen);
 int send(SOCKET s, const char* buf, int len, int flags);
 int recv(SOCKET s, char* buf, int len, int flags);
 int setsockopt(SOCKET s, int level, int name, const char* value, int length);
+// The local address a socket is bound to (the port the system chose for a
+// bind to port 0).
+int getsockname(SOCKET s, sockaddr* addr, int* addrlen);
 int shutdown(SOCKET s, int how);
 int closesocket(SOCKET s);
 
 }  // namespace platform
 
 #endif
+
+// Beyond the Windows Sockets calls: small operations whose form differs
+// between the systems, with one meaning on both.
+namespace platform {
+
+// Makes every send on s give up with an error (WSAETIMEDOUT or
+// WSAEWOULDBLOCK) once it has made no progress for the given time; 0 on
+// success, SOCKET_ERROR otherwise.
+int SetSendTimeout(SOCKET s, DWORD milliseconds);
+
+// True when the peer of the connected socket s has closed its side, or the
+// connection has failed, even while bytes it sent before are still unread.
+// Never blocks; false when the system cannot tell.
+bool PeerClosed(SOCKET s);
+
+}  // namespace platform

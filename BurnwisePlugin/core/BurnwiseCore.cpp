@@ -5,6 +5,11 @@
 
 BurnwiseCore* coreInstance = nullptr;
 
+void LinkShutdown::operator()(LinkServer* link) const {
+  link->Shutdown();
+  delete link;
+}
+
 // The switches and the autopilot memory get their simulation-start values
 // here too, so that a display or a scenario read before the first start
 // never sees undefined values.
@@ -20,17 +25,13 @@ BurnwiseCore::BurnwiseCore(HINSTANCE hDLL)
       thrustLevel{0.0, 0.0, 0.0},
       lastAngularVel{0.0, 0.0, 0.0},
       bankControl(true),
-      link(nullptr) {
+      link() {
   coreInstance = this;
 }
 
 BurnwiseCore::~BurnwiseCore() {
   // A link still running would go on using this object from its worker.
-  if (link != nullptr) {
-    link->Shutdown();
-    delete link;
-    link = nullptr;
-  }
+  link.reset();
   if (coreInstance == this) coreInstance = nullptr;
 }
 
@@ -57,12 +58,8 @@ void BurnwiseCore::clbkDeleteVessel(OBJHANDLE hVessel) {
 void BurnwiseCore::OnSimulationStart() {
   // A run that ended without the end callback leaves its link behind; two
   // workers must never share this object.
-  if (link != nullptr) {
-    link->Shutdown();
-    delete link;
-    link = nullptr;
-  }
-  link = new LinkServer;
+  link.reset();
+  link.reset(new LinkServer);
   // A link that fails to start has logged why; the simulation runs on.
   (void)link->Start();
 
@@ -80,11 +77,7 @@ void BurnwiseCore::OnSimulationStart() {
 }
 
 void BurnwiseCore::OnSimulationEnd() {
-  if (link != nullptr) {
-    link->Shutdown();
-    delete link;
-    link = nullptr;
-  }
+  link.reset();
   {
     const auto lock = LockStore();
     ClearPlan();

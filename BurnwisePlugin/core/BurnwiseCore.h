@@ -3,6 +3,7 @@
 #pragma once
 
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -10,6 +11,13 @@
 #include "plan/ManeuverData.h"
 
 struct LinkServer;
+
+// The one way a link record goes: its worker is ended first
+// (LinkServer::Shutdown), so that nothing uses the record afterwards.
+struct LinkShutdown {
+  void operator()(LinkServer* link) const;
+};
+using LinkOwner = std::unique_ptr<LinkServer, LinkShutdown>;
 
 // Indexes of the per-axis autopilot arrays.
 enum AttitudeAxis { kYaw = 0, kPitch = 1, kBank = 2 };
@@ -73,7 +81,7 @@ class BurnwiseCore : public oapi::Module {
   double thrustLevel[3];    // last commanded level 0..1: yaw, pitch, bank
   VECTOR3 lastAngularVel;   // rad/s, vessel frame
   bool bankControl;
-  LinkServer* link;
+  LinkOwner link;  // the link of the running simulation, or none
   std::list<ManeuverData> plan;
   std::list<std::string> targets;
 

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "core/BurnwiseCore.h"
+#include "core/Guarded.h"
 #include "mfd/BurnwiseMFD.h"
 
 int mfdModeId = 0;
@@ -16,13 +17,19 @@ constexpr int kModeKey = 0x31;
 
 DLLCLBK void InitModule(HINSTANCE hDLL) {
   // The constructor stores the object in coreInstance; a failed creation
-  // registers an empty pointer, as the host expects.
-  BurnwiseCore* core = new (std::nothrow) BurnwiseCore(hDLL);
-  oapiRegisterModule(core);
-  MFDMODESPEC given{kModeName, kModeKey, BurnwiseMFD::MsgProc};
-  mfdModeId = oapiRegisterMFDMode(given);
+  // registers an empty pointer, as the host expects. Each step is guarded
+  // on its own: a display mode without a module object still shows the
+  // switches, and a module object without the mode still flies the plan.
+  BurnwiseCore* core = nullptr;
+  Guarded("creating the module object", [&] { core = new (std::nothrow) BurnwiseCore(hDLL); });
+  Guarded("registering the module", [&] { oapiRegisterModule(core); });
+  Guarded("registering the display mode", [] {
+    MFDMODESPEC given{kModeName, kModeKey, BurnwiseMFD::MsgProc};
+    mfdModeId = oapiRegisterMFDMode(given);
+  });
 }
 
+// Calls nothing and so cannot throw: no guard needed.
 DLLCLBK void ExitModule(HINSTANCE hDLL) { (void)hDLL; }
 
 DLLCLBK const char* ModuleDate() { return kModuleDate; }

@@ -34,4 +34,5 @@ void FinishAnswer(LinkServer& link, std::size_t n) {
   link.answer[1] = static_cast<char>('0' + code % 10);
   link.answer[n + kAnswerCodeBytes] = kTerminator;
   link.state.store(AnswerReady, std::memory_order_release);
+  link.answerReady.Signal();
 }

@@ -9,6 +9,6 @@ struct LinkServer;
 constexpr std::size_t kAnswerCodeBytes = 2;
 
 // Completes the answer whose document of n bytes has been printed at
-// answer + kAnswerCodeBytes: code digits, terminator, length, and last the
-// state AnswerReady that releases the worker.
+// answer + kAnswerCodeBytes: code digits, terminator, length, then the
+// state AnswerReady that releases the worker, and last its wake-up.
 void FinishAnswer(LinkServer& link, std::size_t n);

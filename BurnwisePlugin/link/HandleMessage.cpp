@@ -7,6 +7,7 @@
 
 #include "core/BurnwiseCore.h"
 #include "host/api/HostApi.h"
+#include "link/MessageLog.h"
 #include "link/PlanMessages.h"
 #include "link/TargetMessages.h"
 
@@ -78,7 +79,7 @@ void LogFailure(const char* what) {
 bool HandleMessage(LinkServer& link, char* message, int length) {
   if (message == nullptr || length <= 0) return false;
   message[length - 1] = '\0';
-  oapiWriteLog(message);
+  LogMessage(message, static_cast<std::size_t>(length - 1));
   try {
     return Dispatch(link, message, length - 1);
   } catch (const std::exception& ex) {

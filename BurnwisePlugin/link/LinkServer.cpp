@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/api/HostApi.h"
 #include "link/ListenSetting.h"
@@ -22,13 +23,39 @@ constexpr char kBindFailed[] = "Burnwise Error: bind failed with error: %d";
 constexpr char kListenFailed[] = "Tethra::listen failed with accepted socket: %d";
 constexpr char kThreadFailed[] = "Burnwise Error: couldn't start the link worker";
 constexpr char kBadListenSetting[] =
-    "Burnwise Error: BURNWISE_LISTEN=%s is not ADDRESS[:PORT]; listening on %s:%s";
+    "Burnwise Error: BURNWISE_LISTEN=%.60s is not ADDRESS[:PORT] or PORT; the link does not "
+    "listen";
+constexpr char kListening[] = "Burnwise: link listening on %s:%s";
 
 template <typename... Args>
 void Log(const char* format, Args... args) {
   char line[kLogLineSize];
   std::snprintf(line, sizeof line, format, args...);
   oapiWriteLog(line);
+}
+
+// The setting as it may stand in a log line: no byte of it breaks the line.
+std::string Printable(const char* text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
+}
+
+// Logs the address and port the socket is bound to, as numbers, and keeps
+// the port (the one the system chose, for port 0) in port.
+void LogListening(SOCKET s, char (&port)[8]) {
+  sockaddr_storage bound{};
+  int length = sizeof bound;
+  char host[64] = "?";
+  char service[sizeof port] = "?";
+  if (platform::getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
+    platform::getnameinfo(reinterpret_cast<sockaddr*>(&bound), length, host, sizeof host,
+                          service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV);
+  }
+  Log(kListening, host, service);
+  if (service[0] != '?') std::snprintf(port, sizeof port, "%s", service);
 }
 
 }  // namespace
@@ -53,12 +80,14 @@ LinkServer::~LinkServer() { Shutdown(); }
 bool LinkServer::Start() {
   if (const char* setting = std::getenv(kListenVariable); setting != nullptr && *setting != '\0') {
     const ListenSetting defaults{listenAddress, port};
-    if (auto parsed = ParseListenSetting(setting, defaults)) {
-      listenAddress = parsed->address;
-      std::snprintf(port, sizeof port, "%s", parsed->port.c_str());
-    } else {
-      Log(kBadListenSetting, setting, listenAddress.c_str(), port);
+    const auto parsed = ParseListenSetting(setting, defaults);
+    // No fallback to the default port: it may be another instance's.
+    if (!parsed) {
+      Log(kBadListenSetting, Printable(setting).c_str());
+      return false;
     }
+    listenAddress = parsed->address;
+    std::snprintf(port, sizeof port, "%s", parsed->port.c_str());
   }
 
   WSADATA wsaData;
@@ -103,6 +132,8 @@ bool LinkServer::Start() {
     return false;
   }
 
+  LogListening(listenSocket, port);
+
   worker = platform::CreateThread(nullptr, 0, LinkWorker, this, 0, nullptr);
   if (worker == nullptr) {
     oapiWriteLog(kThreadFailed);
@@ -119,6 +150,8 @@ void LinkServer::Shutdown() {
     // Wakes a worker blocked in receive or send; it closes the socket.
     if (clientSocket != INVALID_SOCKET) platform::shutdown(clientSocket, SD_BOTH);
   }
+  // Wakes a worker waiting for an answer that will not come.
+  answerReady.Signal();
   // Wakes a worker blocked in accept. The socket is closed only once the
   // worker has ended, so that its number cannot be reused under it.
   if (listenSocket != INVALID_SOCKET) platform::shutdown(listenSocket, SD_BOTH);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Event.h"
 #include "platform/WinTypes.h"
 
 enum LinkState : std::int32_t { NoClient = 0, Ready = 1, RequestPending = 2, AnswerReady = 3 };
@@ -41,7 +42,7 @@ struct LinkServer {
   void Shutdown();
 
   std::intptr_t listenSocket;  // invalid until Start has created it
-  char port[8];                // "39399" unless BURNWISE_LISTEN moves it
+  char port[8];                // "39399" unless BURNWISE_LISTEN moves it; once bound, the port bound
   void* worker;                // thread handle of the link worker
   std::atomic<std::int32_t> requestKind;
   std::atomic<std::int32_t> state;  // LinkState: the only synchronising variable
@@ -51,6 +52,9 @@ struct LinkServer {
   // --- Worker control, used only by the worker and Shutdown.
   std::string listenAddress;   // "127.0.0.1" unless BURNWISE_LISTEN opens it wider
   std::atomic<bool> stopping;  // set by Shutdown; the worker leaves at its next check
+  // Wakes the worker waiting for an answer: signalled after AnswerReady is
+  // stored, and by Shutdown.
+  platform::Event answerReady;
   // Guards clientSocket, so that Shutdown never acts on a socket the worker
   // has already closed (its number may have been given to a new one).
   std::mutex clientMutex;

@@ -1,24 +1,34 @@
 // The link worker: accepts one client at a time, greets it, cuts what it
 // sends into messages at 0x03 and hands requests to the simulation thread.
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <vector>
 
 #include "host/api/HostApi.h"
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
+#include "link/MessageFraming.h"
 #include "platform/Socket.h"
 #include "platform/Thread.h"
 
 namespace {
 
-constexpr int kReceiveBufferSize = 16000;
-constexpr char kTerminator = 0x03;
+constexpr char kTerminator = MessageFraming::kTerminator;
 constexpr char kGreetingName[] = "Burnwise v";
 constexpr char kProtocolVersion[] = "01.00";
-constexpr DWORD kPollIntervalMs = 1;
+// A client that takes nothing of an answer for this long is given up.
+constexpr DWORD kSendTimeoutMs = 10000;
+constexpr auto kSendDeadline = std::chrono::milliseconds(kSendTimeoutMs);
+constexpr char kClientTooSlow[] = "Burnwise Error: client dropped: it took no answer for 10 s";
 constexpr char kWorkerFailed[] = "Burnwise Error: link worker ended: %s";
+
+// How sending to the client, or waiting to, ended.
+enum class Outcome {
+  Sent,      // all bytes are on their way
+  Gone,      // the client has closed the connection, or it failed
+  TimedOut,  // the client read nothing for kSendTimeoutMs
+  Stopping,  // the link is being shut down
+};
 
 // Publishes the accepted client for Shutdown; false when the link is
 // stopping, in which case the client has been closed.
@@ -38,65 +48,82 @@ void DropClient(LinkServer& link) {
   link.clientSocket = INVALID_SOCKET;
 }
 
-void SendAll(SOCKET client, const char* bytes, int count) {
+// Each send gives up after kSendTimeoutMs without progress (the socket's
+// send time-out); a client that keeps taking a trickle is given up once the
+// whole has taken longer than that.
+Outcome SendAll(SOCKET client, const char* bytes, int count) {
+  const auto deadline = std::chrono::steady_clock::now() + kSendDeadline;
   while (count > 0) {
     const int sent = platform::send(client, bytes, count, 0);
-    if (sent <= 0) return;  // the client has gone; the next receive notices
+    if (sent <= 0) {
+      const int error = platform::WSAGetLastError();
+      return error == WSAETIMEDOUT || error == WSAEWOULDBLOCK ? Outcome::TimedOut : Outcome::Gone;
+    }
     bytes += sent;
     count -= sent;
+    if (count > 0 && std::chrono::steady_clock::now() >= deadline) return Outcome::TimedOut;
   }
+  return Outcome::Sent;
 }
 
-void Greet(SOCKET client) {
-  SendAll(client, kGreetingName, sizeof kGreetingName - 1);
-  SendAll(client, kProtocolVersion, sizeof kProtocolVersion - 1);
-  SendAll(client, &kTerminator, 1);
+Outcome Greet(SOCKET client) {
+  Outcome result = SendAll(client, kGreetingName, sizeof kGreetingName - 1);
+  if (result == Outcome::Sent)
+    result = SendAll(client, kProtocolVersion, sizeof kProtocolVersion - 1);
+  if (result == Outcome::Sent) result = SendAll(client, &kTerminator, 1);
+  return result;
 }
 
-// Hands the request over and sends its answer. False when the link stops
-// before the answer is ready.
-bool AwaitAndSendAnswer(LinkServer& link, SOCKET client) {
+// Hands the request over, waits for the simulation thread to wake it with
+// the answer, and sends the answer.
+Outcome AwaitAndSendAnswer(LinkServer& link, SOCKET client) {
   link.state.store(RequestPending, std::memory_order_release);
   while (link.state.load(std::memory_order_acquire) != AnswerReady) {
-    if (link.stopping.load()) return false;
-    platform::Sleep(kPollIntervalMs);
+    if (link.stopping.load()) return Outcome::Stopping;
+    link.answerReady.Wait(INFINITE);
   }
-  SendAll(client, link.answer.data(), link.answerLength);
+  const Outcome sent = SendAll(client, link.answer.data(), link.answerLength);
   link.state.store(Ready, std::memory_order_release);
-  return true;
+  return sent;
 }
 
 // Serves one client until it goes, sends too much without a terminator,
-// or the link stops. False when the link stops.
-bool ServeClient(LinkServer& link, SOCKET client, char* buffer) {
+// takes no answer for too long, or the link stops. False when the link
+// stops.
+bool ServeClient(LinkServer& link, SOCKET client, MessageFraming& framing) {
   // Answers to requests sent together go out one after another; without
   // this each would wait for the client's delayed acknowledgement.
   const int noDelay = 1;
   platform::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
                        sizeof noDelay);
+  platform::SetSendTimeout(client, kSendTimeoutMs);
   link.state.store(Ready, std::memory_order_release);
-  Greet(client);
-  int held = 0;
-  while (held < kReceiveBufferSize) {
-    const int n = platform::recv(client, buffer + held, kReceiveBufferSize - held, 0);
-    if (n <= 0) break;
-    int end = held + n;
-    int scan = held;
-    while (const void* hit = std::memchr(buffer + scan, kTerminator, end - scan)) {
-      const int length = static_cast<int>(static_cast<const char*>(hit) - buffer) + 1;
-      if (HandleMessage(link, buffer, length) && !AwaitAndSendAnswer(link, client)) return false;
-      std::memmove(buffer, buffer + length, end - length);
-      end -= length;
-      scan = 0;
+  framing.Clear();
+  Outcome outcome = Greet(client);
+  // Once the client has left, what it sent is still handled (its uploads
+  // count), but no request of it is answered: nobody would read the answer.
+  bool departed = false;
+  const auto handle = [&](char* message, int length) {
+    if (!HandleMessage(link, message, length)) return true;
+    departed = departed || platform::PeerClosed(client);
+    outcome = departed ? Outcome::Gone : AwaitAndSendAnswer(link, client);
+    if (outcome == Outcome::Gone) {
+      departed = true;
+      link.requestKind.store(None, std::memory_order_relaxed);
     }
-    held = end;
-    if (link.stopping.load()) return false;
+    return outcome != Outcome::TimedOut && outcome != Outcome::Stopping;
+  };
+  while (outcome != Outcome::TimedOut && framing.RoomSize() > 0 && !link.stopping.load()) {
+    const int n = platform::recv(client, framing.Room(), framing.RoomSize(), 0);
+    if (n <= 0) break;
+    framing.Received(n, handle);
   }
+  if (outcome == Outcome::TimedOut) oapiWriteLog(kClientTooSlow);
   return !link.stopping.load();
 }
 
 void Serve(LinkServer& link) {
-  std::vector<char> buffer(kReceiveBufferSize);
+  MessageFraming framing;
   while (!link.stopping.load()) {
     const SOCKET client = platform::accept(link.listenSocket, nullptr, nullptr);
     if (client == INVALID_SOCKET) {
@@ -105,7 +132,7 @@ void Serve(LinkServer& link) {
       return;
     }
     if (!AdoptClient(link, client)) return;
-    const bool goOn = ServeClient(link, client, buffer.data());
+    const bool goOn = ServeClient(link, client, framing);
     DropClient(link);
     if (!goOn) return;
   }

@@ -28,6 +28,12 @@ bool IsAddress(const std::string& text) {
 std::optional<ListenSetting> ParseListenSetting(const std::string& text,
                                                 const ListenSetting& defaults) {
   ListenSetting result = defaults;
+  // Digits alone are a port: "40000" is no address anyone means.
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+    result.port = PortText(text);
+    if (result.port.empty()) return std::nullopt;
+    return result;
+  }
   const std::size_t colon = text.rfind(':');
   std::string address = colon == std::string::npos ? text : text.substr(0, colon);
   if (colon != std::string::npos) {

@@ -1,4 +1,4 @@
-// The setting BURNWISE_LISTEN=ADDRESS[:PORT]: where the link listens.
+// The setting BURNWISE_LISTEN=ADDRESS[:PORT] or PORT: where the link listens.
 #pragma once
 
 #include <optional>
@@ -12,7 +12,7 @@ struct ListenSetting {
 // Name of the environment variable.
 constexpr char kListenVariable[] = "BURNWISE_LISTEN";
 
-// Reads "ADDRESS", "ADDRESS:PORT" or ":PORT"; a missing part keeps its
-// default. nullopt when the text is not of that form.
+// Reads "ADDRESS", "ADDRESS:PORT", ":PORT" or "PORT" (digits alone); a
+// missing part keeps its default. nullopt when the text is not of that form.
 std::optional<ListenSetting> ParseListenSetting(const std::string& text,
                                                 const ListenSetting& defaults);

@@ -1,5 +1,6 @@
 #include "link/PlanMessages.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/BurnwiseCore.h"
@@ -45,7 +46,13 @@ class ManeuverReader {
     const XmlNode* e = ChildNamed(parent, name, ignoreCase);
     const std::string where = parent == &element_ ? name : std::string(kThrustDir) + " " + name;
     if (e == nullptr) return Fail("no " + where);
-    if (!ReadNumber(e, value)) return Fail(where + " is not a number");
+    const NumberRead read = ReadNumber(e);
+    // The planner writes finite decimal numbers only; anything else in a
+    // plan would reach the autopilot as a time or a direction.
+    if (read.form == NumberForm::None) return Fail(where + " is not a number");
+    if (read.form == NumberForm::Hex) return Fail(where + " is written in hexadecimal");
+    if (!std::isfinite(read.value)) return Fail(where + " is not a finite number");
+    value = read.value;
     return true;
   }
 
@@ -71,8 +78,12 @@ class ManeuverReader {
 bool ParsePlan(char* text, std::list<ManeuverData>& plan, std::string& error) {
   plan.clear();
   XmlDocument doc;
-  const XmlNode* root = ParseUpload(doc, text, error);
-  if (root == nullptr) return false;
+  const UploadResult upload = ParseUpload(doc, text);
+  if (!upload) {
+    error = upload.Message();
+    return false;
+  }
+  const XmlNode* root = upload.root;
   int index = 0;
   for (const XmlNode* child = root->first_node(); child; child = child->next_sibling()) {
     ManeuverData m{};
@@ -88,7 +99,10 @@ XmlNode* ManeuverElement(const ManeuverData& maneuver, XmlDocument& doc) {
   element->append_node(NumberElement(doc, kMjdEnd, maneuver.mjdEnd));
   char* name = doc.allocate_string(nullptr, kBodyNameBuffer);
   name[0] = '\0';
-  oapiGetObjectName(maneuver.refBody, name, static_cast<int>(kBodyNameBuffer));
+  // A record whose body the host did not know has no handle to ask with: its name is empty.
+  if (maneuver.refBody != nullptr) {
+    oapiGetObjectName(maneuver.refBody, name, static_cast<int>(kBodyNameBuffer));
+  }
   element->append_node(doc.allocate_node(rapidxml::node_element, kRefBodyName, name));
   element->append_node(VectorElement(doc, kThrustDir, maneuver.thrustDir));
   element->append_node(NumberElement(doc, kDeltaV, maneuver.deltaV));

@@ -11,22 +11,29 @@ namespace {
 constexpr char kRoot[] = "ArrayOfString";
 constexpr char kEntry[] = "string";
 
-// XML has no way to carry other control characters, and the byte 0x03
-// sent back would end the answer early.
-bool CarriesControlCharacter(const char* text, std::size_t size) {
+// What a name must not hold: control characters, which XML has no way to
+// carry (and 0x03 sent back would end the answer early), and line breaks,
+// which a scenario value cannot hold: a host writing the TARGETS line as
+// given would start new lines of the client's choosing. Tabs are text.
+const char* Unstorable(const char* text, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
+    if (c == '\n' || c == '\r') return "a line break";
+    if (c < 0x20 && c != '\t') return "a control character";
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
 
 bool ParseTargets(BurnwiseCore& core, char* text, std::string& error) {
   XmlDocument doc;
-  const XmlNode* root = ParseUpload(doc, text, error);
-  if (root == nullptr) return false;
+  const UploadResult upload = ParseUpload(doc, text);
+  if (!upload) {
+    error = upload.Message();
+    return false;
+  }
+  const XmlNode* root = upload.root;
   std::list<std::string> names;
   int index = 0;
   for (const XmlNode* child = root->first_node(); child; child = child->next_sibling()) {
@@ -35,8 +42,8 @@ bool ParseTargets(BurnwiseCore& core, char* text, std::string& error) {
       error = "text directly inside the root";
       return false;
     }
-    if (CarriesControlCharacter(child->value(), child->value_size())) {
-      error = "name " + std::to_string(index) + " has a control character";
+    if (const char* what = Unstorable(child->value(), child->value_size())) {
+      error = "name " + std::to_string(index) + " has " + what;
       return false;
     }
     names.emplace_back(child->value(), child->value_size());

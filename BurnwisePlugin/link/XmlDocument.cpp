@@ -10,67 +10,35 @@
 #include <rapidxml/rapidxml_print.hpp>
 #include <string>
 
+#include "link/UploadNesting.h"
+#include "link/Utf8.h"
+
 namespace {
 
 constexpr std::size_t kNumberTextSize = 30;
 constexpr std::size_t kIntegerTextSize = 12;
 
-bool StartsWith(const char* p, const char* prefix) {
-  return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
-}
+bool IsUtf8(const char* text, std::size_t size) { return FindInvalidUtf8(text, size) == size; }
 
-// Past the first occurrence of end at or after p, or nullptr.
-const char* Past(const char* p, const char* end) {
-  const char* hit = std::strstr(p, end);
-  return hit != nullptr ? hit + std::strlen(end) : nullptr;
-}
-
-// Past the '>' that ends the tag at p, skipping quoted attribute values
-// and, for a DOCTYPE, bracketed internal subsets.
-const char* PastTag(const char* p, bool& selfClosing) {
-  char quote = 0;
-  int brackets = 0;
-  for (const char* q = p + 1; *q != '\0'; ++q) {
-    if (quote != 0) {
-      if (*q == quote) quote = 0;
-    } else if (*q == '"' || *q == '\'') {
-      quote = *q;
-    } else if (*q == '[') {
-      ++brackets;
-    } else if (*q == ']') {
-      --brackets;
-    } else if (*q == '>' && brackets <= 0) {
-      selfClosing = q[-1] == '/';
-      return q + 1;
+// The first value of the parsed document (a text or an attribute value)
+// that is not UTF-8, or nullptr. Only character references can make one
+// out of a text that was UTF-8 before the parse.
+const char* FirstInvalidValue(XmlDocument& doc) {
+  XmlNode* const top = &doc;
+  XmlNode* node = doc.first_node();
+  while (node != nullptr) {
+    if (!IsUtf8(node->value(), node->value_size())) return node->value();
+    for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute()) {
+      if (!IsUtf8(a->value(), a->value_size())) return a->value();
     }
+    if (node->first_node() != nullptr) {
+      node = node->first_node();
+      continue;
+    }
+    while (node != top && node->next_sibling() == nullptr) node = node->parent();
+    node = node == top ? nullptr : node->next_sibling();
   }
   return nullptr;
-}
-
-// True when no element of the text is nested deeper than maxDepth. Counts
-// the way the parser reads tags; text it would reject anyway passes here.
-bool NestingWithin(const char* text, int maxDepth) {
-  int depth = 0;
-  const char* p = text;
-  while (p != nullptr && (p = std::strchr(p, '<')) != nullptr) {
-    bool selfClosing = false;
-    if (p[1] == '/') {
-      --depth;
-      p = std::strchr(p, '>');
-    } else if (p[1] == '?') {
-      p = Past(p + 2, "?>");
-    } else if (p[1] != '!') {
-      p = PastTag(p, selfClosing);
-      if (!selfClosing && ++depth > maxDepth) return false;
-    } else if (StartsWith(p, "<!--")) {
-      p = Past(p + 4, "-->");
-    } else if (StartsWith(p, "<![CDATA[")) {
-      p = Past(p + 9, "]]>");
-    } else {
-      p = PastTag(p, selfClosing);  // DOCTYPE
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -127,24 +95,55 @@ std::size_t PrintDocument(const XmlDocument& doc, std::vector<char>& buffer, std
   return text.size();
 }
 
-XmlNode* ParseUpload(XmlDocument& doc, char* text, std::string& error) {
-  if (!NestingWithin(text, kMaxUploadDepth)) {
-    error = "elements nested deeper than " + std::to_string(kMaxUploadDepth) + " levels";
-    return nullptr;
+std::string UploadResult::Message() const {
+  if (status == UploadStatus::Ok || status == UploadStatus::NoRoot) return description;
+  return description + " at byte " + std::to_string(offset);
+}
+
+UploadResult ParseUpload(XmlDocument& doc, char* text) {
+  UploadResult result;
+  // Taken before the parse, which writes NULs into the text.
+  const std::size_t length = std::strlen(text);
+  if (const std::size_t bad = FindInvalidUtf8(text, length); bad != length) {
+    result.status = UploadStatus::NotUtf8;
+    result.offset = bad;
+    result.description = "text that is not UTF-8";
+    return result;
+  }
+  const bool references = std::strstr(text, "&#") != nullptr;
+  const NestingScan nesting = ScanNesting(text, kMaxUploadDepth);
+  if (!nesting.within) {
+    result.status = UploadStatus::TooDeep;
+    result.offset = nesting.offset;
+    result.description =
+        "elements nested deeper than " + std::to_string(kMaxUploadDepth) + " levels";
+    return result;
   }
   try {
     doc.parse<0>(text);
   } catch (const rapidxml::parse_error& ex) {
     const char* where = ex.where<char>();
-    error = ex.what();
-    if (where != nullptr && where >= text) error += " at byte " + std::to_string(where - text);
-    return nullptr;
+    result.status = UploadStatus::Malformed;
+    result.description = ex.what();
+    result.offset = where != nullptr && where >= text ? static_cast<std::size_t>(where - text) : 0;
+    return result;
+  }
+  if (const char* bad = references ? FirstInvalidValue(doc) : nullptr; bad != nullptr) {
+    result.status = UploadStatus::NotUtf8;
+    result.offset = static_cast<std::size_t>(bad - text);  // where its value was written
+    result.description = "a character reference that is not UTF-8";
+    return result;
   }
   for (XmlNode* node = doc.first_node(); node != nullptr; node = node->next_sibling()) {
-    if (node->type() == rapidxml::node_element) return node;
+    if (node->type() == rapidxml::node_element) {
+      result.status = UploadStatus::Ok;
+      result.root = node;
+      return result;
+    }
   }
-  error = "no root element";
-  return nullptr;
+  result.offset = length;
+  result.description = "no root element";
+  return result;
 }
 
 XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase) {
@@ -164,16 +163,7 @@ XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase) {
   return nullptr;
 }
 
-bool ReadNumber(const XmlNode* element, double& value) {
-  if (element == nullptr) return false;
-  // A terminated copy: the text need not end where the value does.
-  char small[64];
-  const std::size_t size = element->value_size();
-  if (size < sizeof small) {
-    std::memcpy(small, element->value(), size);
-    small[size] = '\0';
-    return std::sscanf(small, "%lf", &value) == 1;
-  }
-  const std::string text(element->value(), size);
-  return std::sscanf(text.c_str(), "%lf", &value) == 1;
+NumberRead ReadNumber(const XmlNode* element) {
+  if (element == nullptr) return {};
+  return ReadNumberText(element->value(), element->value_size());
 }

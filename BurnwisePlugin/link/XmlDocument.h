@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/api/HostTypes.h"
+#include "link/NumberReader.h"
 
 using XmlDocument = rapidxml::xml_document<char>;
 using XmlNode = rapidxml::xml_node<char>;
@@ -34,14 +35,34 @@ std::size_t PrintDocument(const XmlDocument& doc, std::vector<char>& buffer, std
 // before parsing, because the parser recurses once per level.
 constexpr int kMaxUploadDepth = 256;
 
-// Parses an upload in place with parse flags 0 and returns its first
-// element, the root. nullptr, with error saying what was wrong and where,
-// when the text does not parse, nests too deep or has no element.
-XmlNode* ParseUpload(XmlDocument& doc, char* text, std::string& error);
+// How reading an upload ended.
+enum class UploadStatus {
+  Ok,         // parsed; root is the first element
+  Malformed,  // the parser stopped: not well-formed XML
+  TooDeep,    // elements nested deeper than kMaxUploadDepth
+  NoRoot,     // well-formed, but without an element
+  NotUtf8,    // a byte, or a character reference, that is no UTF-8 text
+};
+
+// The outcome of ParseUpload, with where in the text it was decided.
+struct UploadResult {
+  UploadStatus status = UploadStatus::NoRoot;
+  std::size_t offset = 0;   // byte of the text where reading stopped (not for Ok)
+  std::string description;  // what was wrong, for the log line; empty for Ok
+  XmlNode* root = nullptr;  // the first element when status is Ok
+
+  explicit operator bool() const { return status == UploadStatus::Ok; }
+  // The description and, where it helps, the byte: "expected > at byte 12".
+  std::string Message() const;
+};
+
+// Parses an upload in place with parse flags 0. The text and every value
+// the parse gives (character references translated) must be UTF-8.
+UploadResult ParseUpload(XmlDocument& doc, char* text);
 
 // Reading uploads: the first child element with exactly this name (or,
 // with ignoreCase, this name in any letter case); nullptr when absent.
 XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase = false);
-// The number at the start of an element's text, read as "%lf"; false when
-// the text does not begin with a number.
-bool ReadNumber(const XmlNode* element, double& value);
+// The number at the start of an element's text, read as "%lf" reads it
+// (link/NumberReader.h); form None when the element is nullptr.
+NumberRead ReadNumber(const XmlNode* element);

@@ -113,12 +113,12 @@ BurnwiseMFD::~BurnwiseMFD() = default;
 
 bool BurnwiseMFD::Update(oapi::Sketchpad* skp) {
   if (skp == nullptr) return true;
-  const double now = oapiGetSimMJD();
-  Title(skp, kTitle);
-  skp->SetFont(GetDefaultFont(0));
-  BurnwiseCore* core = coreInstance;
-  if (core == nullptr) return true;
-  Guarded("the display redraw", [&] { DrawContent(skp, *core, now, int(W), int(H)); });
+  Guarded("the display redraw", [&] {
+    const double now = oapiGetSimMJD();
+    Title(skp, kTitle);
+    skp->SetFont(GetDefaultFont(0));
+    if (BurnwiseCore* core = coreInstance) DrawContent(skp, *core, now, int(W), int(H));
+  });
   return true;
 }
 
@@ -126,21 +126,25 @@ bool BurnwiseMFD::ConsumeButton(int bt, int event) {
   if (bt < 0 || bt >= kButtons) return false;
   BurnwiseCore* core = coreInstance;
   if ((event & PANEL_MOUSE_LBDOWN) == 0 || core == nullptr) return true;
-  switch (bt) {
-    case 0:
-      core->autoBurn = !core->autoBurn;
-      break;
-    case 1:
-      core->ToggleAutoAttitude();
-      break;
-    default:
-      core->bankControl = !core->bankControl;
-      break;
-  }
-  InvalidateDisplay();
+  // A switch that was flipped stays flipped if the redraw request fails.
+  Guarded("a display button", [&] {
+    switch (bt) {
+      case 0:
+        core->autoBurn = !core->autoBurn;
+        break;
+      case 1:
+        core->ToggleAutoAttitude();
+        break;
+      default:
+        core->bankControl = !core->bankControl;
+        break;
+    }
+    InvalidateDisplay();
+  });
   return true;
 }
 
+// The label and menu only read constant tables: nothing there can throw.
 const char* BurnwiseMFD::ButtonLabel(int bt) {
   return bt >= 0 && bt < kButtons ? kLabels[bt] : nullptr;
 }
@@ -156,6 +160,10 @@ OAPI_MSGTYPE BurnwiseMFD::MsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) 
   if (msg != OAPI_MSG_MFD_OPENED) return 0;
   const DWORD width = DWORD(wparam & 0xFFFF);
   const DWORD height = DWORD((wparam >> 16) & 0xFFFF);
-  auto* mfd = new (std::nothrow) BurnwiseMFD(width, height, reinterpret_cast<VESSEL*>(lparam));
+  BurnwiseMFD* mfd = nullptr;
+  // The base constructor is the host's: if it throws, the host gets no display.
+  Guarded("opening a display", [&] {
+    mfd = new (std::nothrow) BurnwiseMFD(width, height, reinterpret_cast<VESSEL*>(lparam));
+  });
   return reinterpret_cast<OAPI_MSGTYPE>(mfd);
 }

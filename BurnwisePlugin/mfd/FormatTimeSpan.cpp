@@ -6,6 +6,10 @@
 namespace {
 
 constexpr double kDaysPerYear = 365.0;
+// The display has room for seven digits of years; a span beyond them (a
+// plan dated absurdly far ahead, or an infinite one) is shown as a bound.
+constexpr double kMaxShownYears = 9999999.0;
+constexpr char kBeyondRange[] = ">9999999y";
 
 }  // namespace
 
@@ -14,6 +18,10 @@ constexpr double kDaysPerYear = 365.0;
 // spans (a plan dated far ahead) cannot overflow an integer.
 void FormatTimeSpan(double days, char* buf, int size) {
   if (buf == nullptr || size <= 0) return;
+  if (days >= (kMaxShownYears + 1.0) * kDaysPerYear) {
+    std::snprintf(buf, std::size_t(size), "%s", kBeyondRange);
+    return;
+  }
   const double years = std::floor(days / kDaysPerYear);
   double r = days - kDaysPerYear * years;
   const double wholeDays = std::floor(r);

@@ -18,6 +18,47 @@ constexpr char kManeuverFormat[] = "%.8lf %.8lf \"%s\" %.16lf %.16lf %.16lf %lf"
 constexpr std::size_t kBodyNameSize = 50;
 
 constexpr char kBadManeuver[] = "Burnwise Error: scenario line skipped, not a maneuver: ";
+// A skipped line is logged as its first bytes: a huge line stays a short log line.
+constexpr std::size_t kLoggedLineBytes = 200;
+constexpr char kTargetLeftOut[] =
+    "Burnwise Error: target %zu left out of the scenario: its name "
+    "holds a line break";
+constexpr char kLineLeftOut[] =
+    "Burnwise Error: scenario line %s left out: its value holds a "
+    "line break";
+
+// A value is one line of the file: a line break would end it and start a
+// line of the writer's choosing, and a NUL would cut it short.
+bool FitsOneLine(const std::string& value) {
+  return value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+void WriteLine(FILEHANDLE scn, const char* key, const std::string& value) {
+  if (!FitsOneLine(value)) {
+    char line[128];
+    std::snprintf(line, sizeof line, kLineLeftOut, key);
+    oapiWriteLog(line);
+    return;
+  }
+  oapiWriteScenario_string(scn, key, value.c_str());
+}
+
+// The names that can be saved; each one left out is one log line.
+std::vector<std::string> SavableTargets(const std::list<std::string>& targets) {
+  std::vector<std::string> names;
+  std::size_t index = 0;
+  for (const std::string& name : targets) {
+    ++index;
+    if (FitsOneLine(name)) {
+      names.push_back(name);
+      continue;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, kTargetLeftOut, index);
+    oapiWriteLog(line);
+  }
+  return names;
+}
 
 // The value of a line that begins with key: one character after the key,
 // or empty when the line ends right after it.
@@ -43,13 +84,17 @@ void SkipBlanks(const char*& p) {
 }
 
 void SaveState(FILEHANDLE scn, BurnwiseCore& core) {
-  if (core.vessel != nullptr) oapiWriteScenario_string(scn, kVesselKey, core.vessel->GetName());
+  if (core.vessel != nullptr) {
+    const char* name = core.vessel->GetName();
+    WriteLine(scn, kVesselKey, name != nullptr ? name : "");
+  }
   for (const ManeuverData& record : core.plan) {
-    oapiWriteScenario_string(scn, kManeuverKey, FormatManeuverLine(record).c_str());
+    WriteLine(scn, kManeuverKey, FormatManeuverLine(record));
   }
   if (!core.targets.empty()) {
-    const std::vector<std::string> names(core.targets.begin(), core.targets.end());
-    oapiWriteScenario_string(scn, kTargetsKey, FormatTargetsLine(names).c_str());
+    // A list whose every name was left out still saves its line: loading
+    // it empties the list, as saving the empty remainder says.
+    WriteLine(scn, kTargetsKey, FormatTargetsLine(SavableTargets(core.targets)));
   }
 }
 
@@ -60,7 +105,9 @@ void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
     if (line == nullptr) continue;
     if (StartsWith(line, kVesselKey, sizeof kVesselKey - 1)) {
       const char* name = ValueAfter(line, sizeof kVesselKey - 1);
-      VESSEL* v = oapiGetVesselInterface(oapiGetVesselByName(name));
+      // An unknown name gives no handle, and no host query is made with none.
+      const OBJHANDLE named = oapiGetVesselByName(name);
+      VESSEL* v = named != nullptr ? oapiGetVesselInterface(named) : nullptr;
       if (v == nullptr) v = oapiGetFocusInterface();
       core.BindVessel(v);
     } else if (StartsWith(line, kManeuverKey, sizeof kManeuverKey - 1)) {
@@ -68,7 +115,7 @@ void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
       if (auto record = ParseManeuverLine(value)) {
         core.AppendManeuver(*record);
       } else {
-        oapiWriteLog((std::string(kBadManeuver) + line).c_str());
+        oapiWriteLog((kBadManeuver + std::string(line).substr(0, kLoggedLineBytes)).c_str());
       }
     } else if (StartsWith(line, kTargetsKey, sizeof kTargetsKey - 1)) {
       const auto names = ReadTargetNames(ValueAfter(line, sizeof kTargetsKey - 1));

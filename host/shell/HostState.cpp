@@ -6,6 +6,7 @@
 #include "host/shell/Log.h"
 #include "host/shell/MfdDisplays.h"
 #include "host/shell/ModuleRegistry.h"
+#include "host/shell/ThrowInjection.h"
 
 namespace simhost {
 namespace {
@@ -22,13 +23,42 @@ HostState* CurrentHost() { return g_host.load(std::memory_order_acquire); }
 void SetCurrentHost(HostState* host) { g_host.store(host, std::memory_order_release); }
 
 void RecordCall(HostState& host, const void* vessel, const char* function) {
+  InjectedThrowPoint(function);
   if (!host.recording.load(std::memory_order_relaxed)) return;
   std::lock_guard<std::mutex> lock(host.recordMutex);
   host.hostCalls.push_back({const_cast<void*>(vessel), function});
 }
 
-void ReportBadCall(const char* function, const std::string& problem) {
+namespace {
+
+std::atomic<EmptyHandleReporter> g_emptyHandleReporter{nullptr};
+
+void Refuse(const char* function, const std::string& problem, bool emptyHandle) {
   WriteLogLine(std::string("simhost: ") + function + ": " + problem);
+  HostState* host = CurrentHost();
+  if (host == nullptr) return;
+  if (host->recording.load(std::memory_order_relaxed)) {
+    std::lock_guard<std::mutex> lock(host->recordMutex);
+    host->refusedCalls.push_back({host->stepIndex, function, problem, emptyHandle});
+  }
+  if (!emptyHandle || !host->emptyHandleCheck.load(std::memory_order_relaxed)) return;
+  if (EmptyHandleReporter report = g_emptyHandleReporter.load()) {
+    report(std::string("host call with an empty handle: ") + function + " (" + problem + ")");
+  }
+}
+
+}  // namespace
+
+EmptyHandleReporter SetEmptyHandleReporter(EmptyHandleReporter reporter) {
+  return g_emptyHandleReporter.exchange(reporter);
+}
+
+void ReportBadCall(const char* function, const std::string& problem) {
+  Refuse(function, problem, false);
+}
+
+void ReportEmptyHandle(const char* function, const char* kind) {
+  Refuse(function, std::string("empty ") + kind + " handle", true);
 }
 
 namespace {
@@ -41,7 +71,7 @@ T* Resolve(HostState* host, const void* handle, const char* function, const char
     return nullptr;
   }
   if (handle == nullptr) {
-    ReportBadCall(function, std::string("empty ") + kind + " handle");
+    ReportEmptyHandle(function, kind);
     return nullptr;
   }
   T* found = find(host->world, handle);

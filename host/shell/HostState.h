@@ -38,16 +38,24 @@ struct HostState {
   std::vector<ThrusterCommand> thrusterCommands;
   std::vector<TimeAccChange> timeAccChanges;
   std::vector<HostCall> hostCalls;
+  std::vector<RefusedCall> refusedCalls;
+  std::atomic<bool> emptyHandleCheck{true};
 };
 
 // The host of the API functions; nullptr when no world exists.
 HostState* CurrentHost();
 void SetCurrentHost(HostState* host);
 
-// A record of one host call by a module (when recording is on).
+// A record of one host call by a module (when recording is on); also the
+// point where an armed throw injection fires (host/shell/ThrowInjection.h).
 void RecordCall(HostState& host, const void* vessel, const char* function);
-// One log line for a call the host cannot serve: "simhost: FUNCTION: PROBLEM".
+// One log line for a call the host cannot serve: "simhost: FUNCTION: PROBLEM",
+// and a RefusedCall record.
 void ReportBadCall(const char* function, const std::string& problem);
+// The same for a call made with an empty handle of the given kind
+// ("object", "thruster", ...): "simhost: FUNCTION: empty KIND handle",
+// also given to the EmptyHandleReporter while the check is on.
+void ReportEmptyHandle(const char* function, const char* kind);
 
 // The vessel a handle names, or nullptr with a log line naming the function.
 Vessel* ResolveVessel(HostState* host, const void* handle, const char* function);

@@ -10,7 +10,9 @@ namespace {
 struct LogState {
   std::mutex m;
   std::FILE* file = nullptr;
+  bool keeping = true;
   std::deque<std::string> kept;
+  std::size_t keptBytes = 0;
 };
 
 LogState& State() {
@@ -47,8 +49,14 @@ void WriteLogLine(std::string_view line) {
     std::fputc('\n', s.file);
     std::fflush(s.file);
   }
+  if (!s.keeping) return;
+  s.keptBytes += text.size();
   s.kept.push_back(std::move(text));
-  if (s.kept.size() > kMaxKeptLogLines) s.kept.pop_front();
+  while (s.kept.size() > 1 &&
+         (s.kept.size() > kMaxKeptLogLines || s.keptBytes > kMaxKeptLogBytes)) {
+    s.keptBytes -= s.kept.front().size();
+    s.kept.pop_front();
+  }
 }
 
 std::vector<std::string> KeptLogLines() {
@@ -61,6 +69,18 @@ void ClearLogLines() {
   LogState& s = State();
   std::lock_guard<std::mutex> lock(s.m);
   s.kept.clear();
+  s.keptBytes = 0;
+}
+
+void KeepLogLines(bool on) {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.m);
+  s.keeping = on;
+  if (!on) {
+    // Emptied for real: a cleared deque may hold on to its blocks.
+    std::deque<std::string>().swap(s.kept);
+    s.keptBytes = 0;
+  }
 }
 
 }  // namespace simhost

@@ -1,8 +1,10 @@
 // The host's log, <root>/simhost.log: one line per oapiWriteLog, written
-// and flushed at once, from any thread. The lines are also kept in memory
-// (the most recent ones) so that tests can read what was logged.
+// and flushed at once, from any thread. Tests read what was logged from a
+// bounded window of the most recent lines kept in memory; a process that
+// does not need them (the simhost executable) keeps none.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +20,16 @@ void CloseLogFile();
 // is always one line.
 void WriteLogLine(std::string_view line);
 
-// Lines logged since the last ClearLogLines (the newest kMaxKeptLogLines).
+// The window of kept lines: at most this many lines and bytes of text; the
+// oldest lines leave it first (the newest line is always kept).
+constexpr std::size_t kMaxKeptLogLines = 10000;
+constexpr std::size_t kMaxKeptLogBytes = 4 * 1024 * 1024;
+
+// Lines logged since the last ClearLogLines, as far as the window holds them.
 std::vector<std::string> KeptLogLines();
 void ClearLogLines();
-
-constexpr size_t kMaxKeptLogLines = 100000;
+// Whether lines are kept in memory at all (on at start). Turning it off
+// empties the window.
+void KeepLogLines(bool on);
 
 }  // namespace simhost

@@ -5,8 +5,11 @@
 
 #include "host/shell/CairoSketchpad.h"
 #include "host/shell/MfdDisplays.h"
+#include "host/shell/ThrowInjection.h"
 
-MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), pV(vessel) {}
+MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), pV(vessel) {
+  simhost::InjectedThrowPoint("MFD::MFD");
+}
 MFD::~MFD() = default;
 void MFD::Update(HDC) {}
 bool MFD::ConsumeKeyBuffered(DWORD) { return false; }
@@ -21,13 +24,17 @@ void MFD::WriteStatus(FILEHANDLE) const {}
 void MFD::ReadStatus(FILEHANDLE) {}
 void MFD::StoreStatus() const {}
 void MFD::RecallStatus() {}
-void MFD::InvalidateDisplay() { simhost::InvalidateMfd(this); }
+void MFD::InvalidateDisplay() {
+  simhost::InjectedThrowPoint("MFD::InvalidateDisplay");
+  simhost::InvalidateMfd(this);
+}
 
 MFD2::MFD2(DWORD w, DWORD h, VESSEL* vessel) : MFD(w, h, vessel) {}
 MFD2::~MFD2() = default;
 bool MFD2::Update(oapi::Sketchpad*) { return false; }
 
 void MFD2::Title(oapi::Sketchpad* skp, const char* title) const {
+  simhost::InjectedThrowPoint("MFD2::Title");
   if (skp == nullptr) return;
   if (auto* pad = dynamic_cast<simhost::CairoSketchpad*>(skp)) {
     pad->DrawTitle(title);
@@ -37,6 +44,7 @@ void MFD2::Title(oapi::Sketchpad* skp, const char* title) const {
 }
 
 oapi::Font* MFD2::GetDefaultFont(DWORD fontidx) const {
+  simhost::InjectedThrowPoint("MFD2::GetDefaultFont");
   return simhost::DefaultMfdFont(H, fontidx);
 }
 

@@ -7,6 +7,7 @@
 
 #include "host/shell/CairoSketchpad.h"
 #include "host/shell/Log.h"
+#include "host/shell/ThrowInjection.h"
 
 namespace simhost {
 namespace {
@@ -58,6 +59,7 @@ void Destroy(Display& d) {
 
 int oapiRegisterMFDMode(MFDMODESPEC& given) {
   using namespace simhost;
+  InjectedThrowPoint("oapiRegisterMFDMode");
   if (given.name == nullptr || given.msgproc == nullptr) {
     WriteLogLine("simhost: oapiRegisterMFDMode: mode without name or message procedure ignored");
     return 0;

@@ -9,6 +9,7 @@
 
 #include "host/shell/Log.h"
 #include "host/shell/MfdDisplays.h"
+#include "host/shell/ThrowInjection.h"
 
 namespace simhost {
 namespace {
@@ -52,6 +53,7 @@ void InitLib(HINSTANCE hModule) {
 
 void oapiRegisterModule(oapi::Module* module) {
   using namespace simhost;
+  InjectedThrowPoint("oapiRegisterModule");
   if (module == nullptr) {
     WriteLogLine("simhost: oapiRegisterModule: empty module object ignored");
     return;

@@ -56,6 +56,12 @@ bool TwoIntsAndName(const std::string& text, int* a, int* b, std::string* name) 
   return true;
 }
 
+// A line quoted in a report: its first bytes only, so that a huge line
+// cannot make a huge log line.
+constexpr size_t kQuotedBytes = 200;
+
+std::string Quoted(const std::string& text) { return text.substr(0, kQuotedBytes); }
+
 enum class Block { None, Desc, Environment, Focus, Vessel, Module };
 
 class Parser {
@@ -67,12 +73,8 @@ class Parser {
     std::string text = raw;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     const std::string item = TrimLeft(text);
-    if (block_ == Block::Module) {
-      if (Trim(item) == "END") {
-        block_ = Block::None;
-      } else {
-        data_.moduleBlocks.back().lines.push_back(item);
-      }
+    if (block_ == Block::Module && Trim(item) != "END" && item.rfind("BEGIN_", 0) != 0) {
+      data_.moduleBlocks.back().lines.push_back(item);
       return;
     }
     if (block_ == Block::Desc) {
@@ -86,6 +88,12 @@ class Parser {
     const std::string trimmed = Trim(item);
     if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') return;
     auto [key, value] = SplitKey(trimmed);
+    if (block_ != Block::None && key.rfind("BEGIN_", 0) == 0) {
+      // A block without END ends at the next block, which is read as such:
+      // otherwise a module would get (and the world lose) a vessel.
+      Problem("block " + Quoted(blockName_) + " has no END; it ends before this line");
+      EndBlock();
+    }
     if (block_ == Block::None) return Begin(key, value);
     if (key == "END") {
       EndBlock();
@@ -116,10 +124,11 @@ class Parser {
 
   void Begin(const std::string& key, const std::string& value) {
     if (key.rfind("BEGIN_", 0) != 0 || key.size() == 6) {
-      Problem("expected BEGIN_<block>, found \"" + key + "\"");
+      Problem("expected BEGIN_<block>, found \"" + Quoted(key) + "\"");
       return;
     }
     const std::string name = key.substr(6);
+    blockName_ = value.empty() ? key : key + " " + value;
     if (name == "DESC") {
       block_ = Block::Desc;
     } else if (name == "ENVIRONMENT") {
@@ -146,7 +155,7 @@ class Parser {
   void EndBlock() {
     if (block_ == Block::Vessel && !skipVessel_) {
       if (vessel_.className.empty()) {
-        Problem("vessel \"" + vessel_.name + "\" has no CLASS; left out");
+        Problem("vessel \"" + Quoted(vessel_.name) + "\" has no CLASS; left out");
       } else {
         data_.vessels.push_back(vessel_);
       }
@@ -161,7 +170,7 @@ class Parser {
     } else if (key == "MJD" && Numbers(value, 1, &v)) {
       data_.mjd = v;
     } else {
-      Problem("bad environment line \"" + key + (value.empty() ? "" : " " + value) + "\"");
+      Problem("bad environment line \"" + Quoted(key + (value.empty() ? "" : " " + value)) + "\"");
     }
   }
 
@@ -169,7 +178,7 @@ class Parser {
     if (key == "SHIP" && !value.empty()) {
       data_.focus = value;
     } else {
-      Problem("bad focus line \"" + key + "\"");
+      Problem("bad focus line \"" + Quoted(key) + "\"");
     }
   }
 
@@ -204,16 +213,17 @@ class Parser {
       ok = TwoIntsAndName(value, &a.point, &a.childPoint, &a.child);
       if (ok) v.attachments.push_back(a);
     } else {
-      Problem("unknown vessel item \"" + key + "\"");
+      Problem("unknown vessel item \"" + Quoted(key) + "\"");
       return;
     }
-    if (!ok) Problem("bad value for " + key + ": \"" + value + "\"");
+    if (!ok) Problem("bad value for " + key + ": \"" + Quoted(value) + "\"");
   }
 
   std::string file_;
   const ProblemSink& sink_;
   int line_ = 0;
   Block block_ = Block::None;
+  std::string blockName_;  // "BEGIN_VESSEL Explorer", as the block began
   bool skipVessel_ = false;
   ScenarioVessel vessel_;
   ScenarioData data_;

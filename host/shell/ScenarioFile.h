@@ -28,7 +28,9 @@
 // The block names ENVIRONMENT, FOCUS, VESSEL and DESC are the host's; any
 // other BEGIN_<name> is a module's block. Module lines are kept verbatim
 // apart from leading blanks (they may be of any length). A bad line is
-// reported (file, line, problem) and skipped; the rest loads.
+// reported (file, line, problem, the line's first 200 bytes) and skipped;
+// the rest loads. A block other than DESC that has no END ends, reported,
+// before the next BEGIN_ line.
 #pragma once
 
 #include <functional>

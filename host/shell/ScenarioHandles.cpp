@@ -4,7 +4,9 @@
 #include <set>
 
 #include "host/api/HostApi.h"
+#include "host/shell/HostState.h"
 #include "host/shell/Log.h"
+#include "host/shell/ThrowInjection.h"
 
 namespace simhost {
 
@@ -28,10 +30,13 @@ std::set<const void*>& Live() {
 }
 
 ScenarioBlockHandle::State* Lookup(FILEHANDLE h, const char* function) {
+  if (h == nullptr) {
+    ReportEmptyHandle(function, "scenario file");
+    return nullptr;
+  }
   std::lock_guard<std::mutex> lock(LiveMutex());
-  if (h == nullptr || Live().count(h) == 0) {
-    WriteLogLine(std::string("simhost: ") + function + ": " + (h == nullptr ? "empty" : "unknown") +
-                 " scenario file handle");
+  if (Live().count(h) == 0) {
+    ReportBadCall(function, "unknown scenario file handle");
     return nullptr;
   }
   return static_cast<ScenarioBlockHandle::State*>(h);
@@ -64,6 +69,7 @@ const std::vector<std::string>& ScenarioBlockHandle::Lines() const { return stat
 }  // namespace simhost
 
 void oapiWriteScenario_string(FILEHANDLE scn, const char* item, const char* string) {
+  simhost::InjectedThrowPoint("oapiWriteScenario_string");
   auto* s = simhost::Lookup(scn, "oapiWriteScenario_string");
   if (s == nullptr) return;
   if (!s->writing) {
@@ -75,15 +81,14 @@ void oapiWriteScenario_string(FILEHANDLE scn, const char* item, const char* stri
     return;
   }
   std::string line = item;
+  // Written as given, as a plain host writes it: a line break in the value
+  // reaches the file, so tests see what a module lets through.
   if (string != nullptr && *string != '\0') line += std::string(" ") + string;
-  // One item is one line: a line break inside would split it.
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
   s->lines.push_back(std::move(line));
 }
 
 bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line) {
+  simhost::InjectedThrowPoint("oapiReadScenario_nextline");
   auto* s = simhost::Lookup(scn, "oapiReadScenario_nextline");
   if (s == nullptr || s->writing || s->next >= s->lines.size()) return false;
   s->current = s->lines[s->next++];

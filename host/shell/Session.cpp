@@ -194,7 +194,7 @@ int RunSession(const SessionOptions& o, std::ostream& out, std::ostream& err) {
   {
     TestWorld world((config / scenario->system).string());
     HostState& host = world.State();
-    host.recording = false;  // records are for tests; a long run would only grow them
+    world.SetRecording(false);  // records are for tests; a long run would only grow them
     host.frameLength = o.frameLength;
     host.mfdRefreshSteps = std::max(1L, long(1.0 / o.frameLength));
     world.SetClassDirectory(classes.string());

@@ -10,6 +10,7 @@
 #include "host/shell/MfdDisplays.h"
 #include "host/shell/ModuleRegistry.h"
 #include "host/shell/ScenarioHandles.h"
+#include "host/shell/ThrowInjection.h"
 
 namespace simhost {
 namespace {
@@ -33,6 +34,7 @@ struct TestWorld::Impl {
 };
 
 TestWorld::TestWorld() : impl_(std::make_unique<Impl>()) {
+  KeepLogLines(true);
   ClearLogLines();
   impl_->host.world.SetProblemSink([](const LoadProblem& p) { WriteLogLine(FormatProblem(p)); });
   if (const char* root = std::getenv("BURNWISE_SIM_ROOT")) {
@@ -48,6 +50,7 @@ TestWorld::TestWorld(const std::string& systemFile) : TestWorld() {
 
 TestWorld::~TestWorld() {
   HostState& h = impl_->host;
+  ClearThrowInjection();
   EndHostSimulation(h);
   CloseAllMfdDisplays();
   UnloadModuleLibraries();
@@ -269,6 +272,10 @@ const std::vector<TimeAccChange>& TestWorld::TimeAccChanges() const {
 }
 std::vector<std::string> TestWorld::LogLines() const { return KeptLogLines(); }
 const std::vector<HostCall>& TestWorld::HostCalls() const { return impl_->host.hostCalls; }
+std::vector<RefusedCall> TestWorld::RefusedCalls() const {
+  std::lock_guard<std::mutex> lock(impl_->host.recordMutex);
+  return impl_->host.refusedCalls;
+}
 
 void TestWorld::ClearRecords() {
   HostState& h = impl_->host;
@@ -277,11 +284,18 @@ void TestWorld::ClearRecords() {
     h.thrusterCommands.clear();
     h.timeAccChanges.clear();
     h.hostCalls.clear();
+    h.refusedCalls.clear();
   }
   ClearLogLines();
 }
 
-void TestWorld::SetRecording(bool on) { impl_->host.recording = on; }
+void TestWorld::SetRecording(bool on) {
+  impl_->host.recording = on;
+  KeepLogLines(on);
+}
+void TestWorld::SetEmptyHandleCheck(bool on) { impl_->host.emptyHandleCheck = on; }
+
+void TestWorld::ThrowOnNextCall(const std::string& function) { simhost::ThrowOnNextCall(function); }
 
 MfdId TestWorld::OpenMfd(const std::string& mode, int width, int height) {
   HostState& h = impl_->host;

@@ -94,6 +94,23 @@ struct HostCall {
   std::string function;  // e.g. "GetRelativePos", "SetThrusterGroupLevel"
 };
 
+// One host call that the host refused to serve, as logged in the line
+// "simhost: FUNCTION: PROBLEM" (an empty or unknown handle, a level or
+// factor that is not a number, an index out of range, ...).
+struct RefusedCall {
+  long step;  // as in ThrusterCommand
+  std::string function;
+  std::string problem;
+  bool emptyHandle;  // made with an empty handle, which modules must never do
+};
+
+// Receives each host call that a module made with an empty handle while
+// the check is on (see TestWorld::SetEmptyHandleCheck); test programs
+// install one that fails the running test. Called on the calling thread.
+using EmptyHandleReporter = void (*)(const std::string& what);
+// Returns the reporter it replaces.
+EmptyHandleReporter SetEmptyHandleReporter(EmptyHandleReporter reporter);
+
 // One drawing call on the host's Sketchpad during a redraw.
 struct SketchCall {
   std::string op;  // "Title", "SetFont", "SetTextColor", "Text", "Line", "Ellipse", ...
@@ -168,18 +185,30 @@ class TestWorld {
   OBJHANDLE Focus() const;
   double GroupLevel(OBJHANDLE vessel, int group) const;
 
-  // Records of what modules did; ClearRecords empties all four. Thruster
+  // Records of what modules did; ClearRecords empties all five. Thruster
   // commands carry the level as commanded (the world clamps it to 0..1);
   // time-acceleration changes are those that changed the factor. Host calls
   // name the VESSEL method ("GetRotationMatrix") or the oapi function
-  // ("oapiGetSimMJD"). The link thread may add host calls and log lines:
+  // ("oapiGetSimMJD"). Log lines are those of a bounded window of the most
+  // recent ones (host/shell/Log.h). The link thread may add host calls and log lines:
   // read HostCalls while no other thread calls the host.
   const std::vector<ThrusterCommand>& ThrusterCommands() const;
   const std::vector<TimeAccChange>& TimeAccChanges() const;
   std::vector<std::string> LogLines() const;
   const std::vector<HostCall>& HostCalls() const;
+  std::vector<RefusedCall> RefusedCalls() const;  // a copy: the link thread may add to them
   void ClearRecords();
-  void SetRecording(bool on);  // on by default; the simhost executable turns it off
+  // On by default; the simhost executable turns it off. Off, nothing is
+  // recorded and no log line is kept in memory (the log file has them all).
+  void SetRecording(bool on);
+  // A host call with an empty handle is a module fault: while this check
+  // is on (the default) each one goes to the EmptyHandleReporter as well as
+  // to the log. Tests of the host's own answer to such calls turn it off.
+  void SetEmptyHandleCheck(bool on);
+
+  // The next call of the named host function throws std::bad_alloc
+  // (host/shell/ThrowInjection.h); the world's end disarms it.
+  void ThrowOnNextCall(const std::string& function);
 
   // MFDs of registered modes. OpenMfd sends the opened message with the
   // focus vessel's interface and gives -1 when the mode is unknown or makes

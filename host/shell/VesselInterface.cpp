@@ -30,9 +30,12 @@ bool ValidGroup(int group, const char* function) {
 const Thruster* ThrusterOf(const Call& c, THRUSTER_HANDLE th, const char* function) {
   if (c.vessel == nullptr) return nullptr;
   auto* t = static_cast<const Thruster*>(th);
-  if (th == nullptr || !c.vessel->Owns(t)) {
-    ReportBadCall(function,
-                  th == nullptr ? "empty thruster handle" : "not a thruster of this vessel");
+  if (th == nullptr) {
+    ReportEmptyHandle(function, "thruster");
+    return nullptr;
+  }
+  if (!c.vessel->Owns(t)) {
+    ReportBadCall(function, "not a thruster of this vessel");
     return nullptr;
   }
   return t;
@@ -137,9 +140,12 @@ OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE hDock) const {
   Call c = Begin(hVessel_, "GetDockStatus");
   if (c.vessel == nullptr) return nullptr;
   auto* port = static_cast<const DockPort*>(hDock);
-  if (hDock == nullptr || !c.vessel->Owns(port)) {
-    ReportBadCall("GetDockStatus",
-                  hDock == nullptr ? "empty dock handle" : "not a port of this vessel");
+  if (hDock == nullptr) {
+    ReportEmptyHandle("GetDockStatus", "dock");
+    return nullptr;
+  }
+  if (!c.vessel->Owns(port)) {
+    ReportBadCall("GetDockStatus", "not a port of this vessel");
     return nullptr;
   }
   Vessel* other = c.vessel->DockStatus(*port);
@@ -160,9 +166,12 @@ OBJHANDLE VESSEL::GetAttachmentStatus(ATTACHMENTHANDLE hAttachment) const {
   Call c = Begin(hVessel_, "GetAttachmentStatus");
   if (c.vessel == nullptr) return nullptr;
   auto* point = static_cast<const Attachment*>(hAttachment);
-  if (hAttachment == nullptr || !c.vessel->Owns(point)) {
-    ReportBadCall("GetAttachmentStatus", hAttachment == nullptr ? "empty attachment handle"
-                                                                : "not a point of this vessel");
+  if (hAttachment == nullptr) {
+    ReportEmptyHandle("GetAttachmentStatus", "attachment");
+    return nullptr;
+  }
+  if (!c.vessel->Owns(point)) {
+    ReportBadCall("GetAttachmentStatus", "not a point of this vessel");
     return nullptr;
   }
   Vessel* other = c.vessel->AttachmentStatus(*point);

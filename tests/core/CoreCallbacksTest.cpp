@@ -93,7 +93,7 @@ TEST_F(CoreCallbacksTest, DeletingTheControlledVesselDropsPlanAndBindingButKeeps
   core_.autoAttitude = true;
   world_.Step();
   ASSERT_NE(core_.currentManeuver, nullptr);
-  LinkServer* link = core_.link;
+  LinkServer* link = core_.link.get();
 
   world_.DeleteVessel(probe_);
   EXPECT_EQ(core_.vessel, nullptr);
@@ -102,7 +102,7 @@ TEST_F(CoreCallbacksTest, DeletingTheControlledVesselDropsPlanAndBindingButKeeps
   EXPECT_EQ(core_.currentManeuver, nullptr);
   EXPECT_EQ(Targets(), std::vector<std::string>{"ISS"});
   EXPECT_TRUE(core_.autoAttitude);
-  EXPECT_EQ(core_.link, link);
+  EXPECT_EQ(core_.link.get(), link);
 
   // The run goes on without a controlled vessel.
   world_.ClearRecords();

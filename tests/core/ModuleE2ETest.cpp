@@ -2,6 +2,7 @@
 // module's scenario block, and opens the display mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -79,6 +80,43 @@ TEST(ModuleE2ETest, TheScenarioBlockSurvivesLoadAndSave) {
   ASSERT_TRUE(sim.Send("save " + saved.string()));
   ASSERT_TRUE(sim.WaitForOutput("^saved: "));
   EXPECT_EQ(BlockOf(saved), kBlock);
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+// The module's block left open before the vessel blocks: the block ends at
+// the next BEGIN_ (one log line), so the vessel it named still exists and
+// is bound; a skipped line is logged as its first 200 bytes.
+TEST(ModuleE2ETest, ABlockWithoutEndLosesNoVessel) {
+  const std::string huge = "MANEUVER " + std::string(5000, '9');
+  SimProcess::Options o = SimOptions({"--fast", "--modules", "Burnwise", "--scenario", "open.scn"});
+  o.prepare = [&](const std::filesystem::path& root) {
+    std::vector<std::string> lines = ReadLines(root / "Scenarios" / "default.scn");
+    std::ofstream out(root / "Scenarios" / "open.scn");
+    bool blockWritten = false;
+    for (const auto& l : lines) {
+      if (!blockWritten && l == "BEGIN_VESSEL Cargo") {
+        out << "BEGIN_Burnwise\n  " << kBlock[0] << "\n  " << kBlock[1] << "\n  " << huge << "\n";
+        blockWritten = true;
+      }
+      out << l << '\n';
+    }
+  };
+  SimProcess sim(o);
+  EXPECT_TRUE(
+      sim.WaitForLog("open.scn:[0-9]+: block BEGIN_Burnwise has no END; it ends before "
+                     "this line$"))
+      << ::testing::PrintToString(sim.LogLines());
+  const std::string skipped =
+      "Burnwise Error: scenario line skipped, not a maneuver: " + huge.substr(0, 200);
+  EXPECT_TRUE(sim.WaitForLog("^" + skipped + "$"));
+  const auto saved = sim.Root() / "saved.scn";
+  ASSERT_TRUE(sim.Send("step 1"));
+  ASSERT_TRUE(sim.Send("save " + saved.string()));
+  ASSERT_TRUE(sim.WaitForOutput("^saved: "));
+  const auto savedLines = ReadLines(saved);
+  EXPECT_EQ(std::count(savedLines.begin(), savedLines.end(), "BEGIN_VESSEL Cargo"), 1);
+  // Cargo existed when the block was read: the module flies it, not the focus.
+  EXPECT_EQ(BlockOf(saved), (std::vector<std::string>{kBlock[0], kBlock[1]}));
   EXPECT_EQ(sim.Stop(), 0);
 }
 

@@ -20,9 +20,7 @@ namespace {
 struct Harness {
   Harness() : core(nullptr) {
     burnwise::test::AddEarth(world);
-    core.link = &link;
   }
-  ~Harness() { core.link = nullptr; }
 
   // False when an invariant broke; why says which.
   bool Run(const std::uint8_t* data, std::size_t size, std::string& why) {
@@ -57,7 +55,7 @@ struct Harness {
 
   simhost::TestWorld world;
   BurnwiseCore core;
-  LinkServer link;
+  LinkServer& link = burnwise::test::AttachLink(core);
 };
 
 }  // namespace

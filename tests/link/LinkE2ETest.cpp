@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -133,6 +135,132 @@ TEST_F(LinkE2E, OneClientAtATimeAndAFloodedBufferDropsTheClient) {
   EXPECT_TRUE(first.WaitClosed(10s));
   EXPECT_TRUE(second.ReadGreeting(10s)) << second.LastError();
   EXPECT_EQ(second.Request("04"), "04<ArrayOfManeuverData/>\n\n");
+}
+
+// A plan that fills a whole upload: its "04" answer is some 20 kB.
+std::string FullPlan() {
+  std::string plan = "03<ArrayOfManeuverData>";
+  for (int i = 0; i < 58; ++i) plan += Maneuver("Earth", std::to_string(55000 + i));
+  return plan + "</ArrayOfManeuverData>";
+}
+
+// A client that leaves, however it leaves, is no reason to stop serving
+// the next one.
+TEST_F(LinkE2E, ClientsThatMisbehaveDoNotStopTheNextFromBeingServed) {
+  // A thousand that connect and drop, half of them before the greeting.
+  for (int i = 0; i < 1000; ++i) {
+    LinkClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port_, 10s)) << i << ": " << client.LastError();
+    if (i % 2 == 1) {
+      ASSERT_TRUE(client.ReadGreeting(10s)) << i << ": " << client.LastError();
+    }
+  }
+  // Ten megabytes without a terminator: dropped at the buffer's end.
+  {
+    LinkClient flood;
+    ASSERT_TRUE(flood.Open(port_, 10s)) << flood.LastError();
+    EXPECT_FALSE(flood.SendBytes(std::string(10 << 20, 'a'), 20s));
+  }
+  // A message that is the terminator alone: logged, and no answer.
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port_, 10s)) << client.LastError();
+  ASSERT_TRUE(client.SendBytes("\x03"));
+  EXPECT_EQ(client.Request("06"), "06<ArrayOfString/>\n\n");
+  client.Close();
+
+  LinkClient next;
+  ASSERT_TRUE(next.Open(port_, 10s)) << next.LastError();
+  EXPECT_EQ(next.Request("04"), "04<ArrayOfManeuverData/>\n\n");
+  EXPECT_TRUE(sim_->WaitForLog("^$"));  // the lone terminator's message
+}
+
+// One frame per answer into a closed socket would hold the link for
+// minutes; the next client is served at once instead.
+TEST_F(LinkE2E, RequestsOfAClientThatLeftAreDropped) {
+  {
+    LinkClient gone;
+    ASSERT_TRUE(gone.Open(port_, 20s)) << gone.LastError();
+    std::string requests;
+    for (int i = 0; i < 5000; ++i) requests += "02\x03";
+    ASSERT_TRUE(gone.SendBytes(requests + "05<ArrayOfString><string>last</string></ArrayOfString>\x03"));
+  }
+  LinkClient next;
+  ASSERT_TRUE(next.Open(port_, 20s)) << next.LastError();
+  // The upload behind the dropped requests still counts.
+  EXPECT_EQ(next.Request("06"), "06<ArrayOfString>\n\t<string>last</string>\n</ArrayOfString>\n\n");
+}
+
+// A raw loopback connection with a small receive buffer that never reads.
+class SilentClient {
+ public:
+  explicit SilentClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    const int small = 4096;
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~SilentClient() { ::close(fd_); }
+  bool Connected() const { return connected_; }
+  bool Send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+TEST(LinkE2ESlowClient, AClientThatReadsNoAnswersIsDroppedAfterTenSeconds) {
+  const int port = FreeTcpPort();
+  ASSERT_NE(port, 0);
+  // A thousand frames a second, so that the answers fill the buffers soon.
+  SimProcess sim({"--dt", "0.001", "--modules", "Burnwise"}, ListenOn(port));
+  {
+    LinkClient uploader;
+    ASSERT_TRUE(uploader.Open(port, 20s)) << uploader.LastError();
+    ASSERT_TRUE(uploader.Send(FullPlan()));
+    ASSERT_EQ(uploader.Request("04").value_or("").substr(0, 2), "04");
+  }
+  SilentClient silent(port);
+  ASSERT_TRUE(silent.Connected());
+  std::string requests;
+  for (int i = 0; i < 3000; ++i) requests += "04\x03";
+  ASSERT_TRUE(silent.Send(requests));
+  LinkClient next;
+  ASSERT_TRUE(next.Connect("127.0.0.1", port, 10s)) << next.LastError();
+
+  const auto dropped = sim.WaitForLog("^Burnwise Error: client dropped", 60s);
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(*dropped, "Burnwise Error: client dropped: it took no answer for 10 s");
+  EXPECT_TRUE(next.ReadGreeting(10s)) << next.LastError();
+  EXPECT_EQ(next.Request("06"), "06<ArrayOfString/>\n\n");
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(LinkE2EStartup, SaysWhereTheLinkListensAlsoForPortZero) {
+  SimProcess sim({"--modules", "Burnwise"}, {{"BURNWISE_LISTEN", "127.0.0.1:0"}});
+  const auto line = sim.WaitForLog("^Burnwise: link listening on 127\\.0\\.0\\.1:[0-9]+$");
+  ASSERT_TRUE(line);
+  const int port = std::stoi(line->substr(line->rfind(':') + 1));
+  ASSERT_NE(port, 0);
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port, 20s)) << client.LastError();
+  EXPECT_EQ(client.Request("06"), "06<ArrayOfString/>\n\n");
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(LinkE2EStartup, AnUnreadableListenSettingLeavesTheLinkDown) {
+  SimProcess sim({"--fast", "--modules", "Burnwise"}, {{"BURNWISE_LISTEN", "localhost:port"}});
+  EXPECT_TRUE(sim.WaitForLog(
+      "^Burnwise Error: BURNWISE_LISTEN=localhost:port is not ADDRESS\\[:PORT\\] or PORT; the "
+      "link does not listen$"));
+  ASSERT_TRUE(sim.Send("step 5"));
+  EXPECT_TRUE(sim.WaitForOutput("^step 5: "));
+  EXPECT_EQ(sim.Stop(), 0);
 }
 
 TEST(LinkE2EStartup, APortTakenByAnotherProgramLeavesTheSimulationRunning) {

@@ -24,10 +24,8 @@ class LinkFixture : public ::testing::Test {
     sun.radius = 6.96e8;
     sunHandle_ = world_.AddBody(sun);
     earthHandle_ = AddEarth(world_, "Sun");
-    core_.link = &link_;
     world_.ClearRecords();
   }
-  ~LinkFixture() override { core_.link = nullptr; }
 
   // HandleMessage on the message and its terminator, as the worker calls it.
   bool Handle(const std::string& message) {
@@ -66,7 +64,7 @@ class LinkFixture : public ::testing::Test {
   OBJHANDLE sunHandle_ = nullptr;
   OBJHANDLE earthHandle_ = nullptr;
   BurnwiseCore core_;
-  LinkServer link_;
+  LinkServer& link_ = AttachLink(core_);
 };
 
 }  // namespace burnwise::test

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "core/BurnwiseCore.h"
 #include "host/shell/TestWorld.h"
 #include "link/LinkServer.h"
 #include "tests/link/LoopbackPorts.h"
@@ -20,6 +21,13 @@ inline OBJHANDLE AddEarth(simhost::TestWorld& world, const std::string& parent =
   earth.parent = parent;
   earth.orbit.a = 1.496e11;
   return world.AddBody(earth);
+}
+
+// Gives the module object a link record that has not been started, as the
+// worker's and the post-step's view of messages without sockets.
+inline LinkServer& AttachLink(BurnwiseCore& core) {
+  core.link.reset(new LinkServer);
+  return *core.link;
 }
 
 // Polls until the worker waits for an answer.

@@ -212,6 +212,33 @@ TEST_F(LinkStartup, APortTakenByAnotherProgramGivesTheBindLine) {
   EXPECT_EQ(link_.state.load(), NoClient);
 }
 
+TEST_F(LinkStartup, SaysWhereItListensWithThePortActuallyBound) {
+  ::setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);
+  ASSERT_TRUE(link_.Start());
+  const int port = LocalPort(link_.listenSocket);
+  ASSERT_NE(port, 0);
+  const std::vector<std::string> lines = Logged("listening");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Burnwise: link listening on 127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(std::string(link_.port), std::to_string(port));
+  link_.Shutdown();
+}
+
+TEST_F(LinkStartup, AnUnreadableSettingIsOneErrorLineAndNoListening) {
+  for (const char* setting : {"127.0.0.1:99999", "localhost:", "::1", "a b\n:1"}) {
+    world_.ClearRecords();
+    ::setenv("BURNWISE_LISTEN", setting, 1);
+    EXPECT_FALSE(link_.Start()) << setting;
+    EXPECT_EQ(link_.listenSocket, INVALID_SOCKET) << setting;
+    EXPECT_EQ(link_.worker, nullptr) << setting;
+    const std::vector<std::string> lines = world_.LogLines();
+    ASSERT_EQ(lines.size(), 1u) << setting;
+    EXPECT_EQ(lines[0].rfind("Burnwise Error: BURNWISE_LISTEN=", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("the link does not listen"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find('\n'), std::string::npos) << lines[0];
+  }
+}
+
 TEST_F(LinkStartup, AnAddressThatDoesNotResolveGivesTheGetaddrinfoLine) {
   ::setenv("BURNWISE_LISTEN", "no-such-host.invalid:40000", 1);
   EXPECT_FALSE(link_.Start());

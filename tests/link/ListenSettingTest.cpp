@@ -1,4 +1,4 @@
-// BURNWISE_LISTEN=ADDRESS[:PORT].
+// BURNWISE_LISTEN=ADDRESS[:PORT] or PORT.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -20,6 +20,10 @@ TEST(ListenSetting, ReadsAddressAndPortAndKeepsDefaultsForWhatIsMissing) {
       {"localhost:00080", ListenSetting{"localhost", "80"}},
       {"127.0.0.1:0", ListenSetting{"127.0.0.1", "0"}},
       {"127.0.0.1:65535", ListenSetting{"127.0.0.1", "65535"}},
+      {"40002", ListenSetting{"127.0.0.1", "40002"}},
+      {"0", ListenSetting{"127.0.0.1", "0"}},
+      {"65536", std::nullopt},
+      {"0040000", std::nullopt},
       {"", std::nullopt},
       {":", std::nullopt},
       {"127.0.0.1:", std::nullopt},

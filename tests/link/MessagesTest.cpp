@@ -85,6 +85,30 @@ TEST_F(MessageCodes, EveryMessageIsLoggedAndOthersWantNoAnswer) {
   EXPECT_EQ(Ask("06").substr(0, 2), "06");
 }
 
+TEST_F(MessageCodes, AMessageIsLoggedAsOneLineThatItCannotBreak) {
+  const std::string kilobyte(1000, 'k');
+  const struct {
+    std::string message;
+    std::string line;
+  } cases[] = {
+      {"08<a>\nBurnwise Error: forged", "08<a>\\nBurnwise Error: forged"},
+      {"08\r\n\t\\x", "08\\r\\n\\t\\\\x"},
+      {std::string("08a\0b", 5), "08a\\x00b"},
+      {"08\x7F\x01\x1B[2J", "08\\x7F\\x01\\x1B[2J"},
+      {"08Zo\xC3\xAB", "08Zo\xC3\xAB"},
+      {kilobyte, kilobyte},
+      {kilobyte + "x", kilobyte + "... (1001 bytes)"},
+      {"08\n" + std::string(15995, 'p'), "08\\n" + std::string(997, 'p') + "... (15998 bytes)"},
+  };
+  for (const auto& c : cases) {
+    world_.ClearRecords();
+    EXPECT_FALSE(Handle(c.message));
+    const std::vector<std::string> lines = world_.LogLines();
+    ASSERT_EQ(lines.size(), 1u) << c.line.substr(0, 40);
+    EXPECT_EQ(lines[0], c.line);
+  }
+}
+
 TEST_F(MessageCodes, FinishAnswerFramesTheDocument) {
   link_.requestKind.store(ManeuverPlan);
   std::copy_n("<d/>\n\n", 6, link_.answer.begin() + kAnswerCodeBytes);
@@ -173,19 +197,36 @@ TEST_F(PlanMessages, DeclarationAndNamespacesChangeNothing) {
   EXPECT_EQ(Ask("04"), plain);
 }
 
+TEST_F(PlanMessages, EveryDecimalFormOfANumberIsRead) {
+  ASSERT_FALSE(Handle(
+      "03" +
+      Plan(Maneuver(" +1.5E+2x", "1e-400", "Earth", "<x>5,25</x><y>\n-.5</y><z>7.</z>", "1e")) +
+      ""));
+  EXPECT_TRUE(Logged("Burnwise Error:").empty());
+  ASSERT_EQ(core_.plan.size(), 1u);
+  const ManeuverData& m = core_.plan.front();
+  EXPECT_EQ(m.mjdStart, 150.0);
+  EXPECT_EQ(m.mjdEnd, 0.0);
+  EXPECT_EQ(m.thrustDir.x, 5.0);
+  EXPECT_EQ(m.thrustDir.y, -0.5);
+  EXPECT_EQ(m.thrustDir.z, 7.0);
+  EXPECT_EQ(m.deltaV, 1.0);
+}
+
 TEST_F(PlanMessages, UnknownBodiesKeepTheRecordWithoutABody) {
   const std::string name49(49, 'b');
   ASSERT_FALSE(Handle(
-      "03" + Plan(Maneuver("1", "2", " Earth", kDir, "0") + Maneuver("1", "2", "earth", kDir, "0") +
-                  Maneuver("1", "2", name49, kDir, "0") +
-                  Maneuver("1", "2", "Earth&#0;", kDir, "0") + Maneuver("1", "2", "", kDir, "0"))));
-  ASSERT_EQ(core_.plan.size(), 5u);
+      "03" +
+      Plan(Maneuver("1", "2", " Earth", kDir, "0") + Maneuver("1", "2", "earth", kDir, "0") +
+           Maneuver("1", "2", name49, kDir, "0") + Maneuver("1", "2", "Earth&#0;", kDir, "0") +
+           Maneuver("1", "2", "", kDir, "0") + Maneuver("1", "2", "\xC3\x89rde", kDir, "0"))));
+  ASSERT_EQ(core_.plan.size(), 6u);
   for (const ManeuverData& m : core_.plan) EXPECT_EQ(m.refBody, nullptr);
   const Printed noBody{
       "1.0000000000000000e+000", "2.0000000000000000e+000", "",
       "0.0000000000000000e+000", "1.0000000000000000e+000", "0.0000000000000000e+000",
       "0.0000000000000000e+000"};
-  EXPECT_EQ(Ask("04"), PlanAnswer({noBody, noBody, noBody, noBody, noBody}));
+  EXPECT_EQ(Ask("04"), PlanAnswer({noBody, noBody, noBody, noBody, noBody, noBody}));
 }
 
 TEST_F(PlanMessages, AnUploadReplacesTheWholePlanAndForgetsTheCurrentManeuver) {
@@ -245,6 +286,22 @@ TEST_F(PlanMessages, ABadUploadLeavesThePlanAsItWas) {
        "refBodyName has 50 characters or more"},
       {"03" + std::string(300, '<') + "a", "expected >"},
       {"03" + Plan(Nested(300, "<m>")), "nested deeper"},
+      // Numbers the planner never writes.
+      {"03" + Plan(Maneuver("inf", "2", "Earth", kDir, "3")), "mjdStart is not a finite number"},
+      {"03" + Plan(Maneuver("1", " -Infinity", "Earth", kDir, "3")), "mjdEnd is not a finite"},
+      {"03" + Plan(Maneuver("1", "2", "Earth", "<x>0</x><y>NaN</y><z>0</z>", "3")),
+       "thrustDir y is not a finite number"},
+      {"03" + Plan(Maneuver("1", "2", "Earth", kDir, "1e999")), "deltaV is not a finite number"},
+      {"03" + Plan(Maneuver("1", "0x1p16", "Earth", kDir, "3")),
+       "mjdEnd is written in hexadecimal"},
+      // Text that is not UTF-8, raw or from a character reference.
+      {"03" + Plan(Maneuver("1", "2", "Ea\xC3(rth", kDir, "3")), "not UTF-8 at byte 90"},
+      {"03<!-- \xFF -->" + Plan(good), "not UTF-8 at byte 5"},
+      {"03" + Plan(Maneuver("1", "2", "\xC0\xAF", kDir, "3")), "not UTF-8"},
+      {"03" + Plan(Maneuver("1", "2", "\xED\xA0\x80", kDir, "3")), "not UTF-8"},
+      {"03" + Plan(Maneuver("1", "2", "\xF4\x90\x80\x80", kDir, "3")), "not UTF-8"},
+      {"03" + Plan(Maneuver("1", "2", "&#xD800;", kDir, "3")),
+       "a character reference that is not UTF-8"},
   };
   ASSERT_FALSE(Handle("03" + Plan(good + Maneuver("4", "5", "Sun", kDir, "6"))));
   ExpectEachRefused(cases, "Burnwise Error: plan upload ignored: ", "04");
@@ -270,6 +327,16 @@ TEST_F(TargetMessages, NamesRoundTripUnchangedAndEscaped) {
   EXPECT_EQ(Ask("06"), std::string("06<ArrayOfString/>\n\n") + kEnd);
 }
 
+TEST_F(TargetMessages, NamesInAnyLanguageAndWithTabsAreKept) {
+  ASSERT_FALSE(
+      Handle("05<ArrayOfString><string>Zo\xC3\xAB</string><string>&#x1F680;&#xE9;</string>"
+             "<string>tab\there</string><string>\xE2\x80\xA8</string></ArrayOfString>"));
+  EXPECT_TRUE(Logged("Burnwise Error:").empty());
+  EXPECT_EQ(std::vector<std::string>(core_.targets.begin(), core_.targets.end()),
+            (std::vector<std::string>{"Zo\xC3\xAB", "\xF0\x9F\x9A\x80\xC3\xA9", "tab\there",
+                                      "\xE2\x80\xA8"}));
+}
+
 TEST_F(TargetMessages, ABadUploadLeavesTheTargetsAsTheyWere) {
   const BadCase cases[] = {
       {"05<ArrayOfString><string>x</string>", "unexpected end of data"},
@@ -278,6 +345,15 @@ TEST_F(TargetMessages, ABadUploadLeavesTheTargetsAsTheyWere) {
       {"05<ArrayOfString>loose<string>x</string></ArrayOfString>", "text directly inside the root"},
       {"05<ArrayOfString><string>a&#3;b</string></ArrayOfString>",
        "name 1 has a control character"},
+      // A line break would end the scenario line that keeps the names.
+      {"05<ArrayOfString><string>ok</string><string>a\nEND</string></ArrayOfString>",
+       "name 2 has a line break"},
+      {"05<ArrayOfString><string>a&#10;BEGIN_VESSEL x</string></ArrayOfString>",
+       "name 1 has a line break"},
+      {"05<ArrayOfString><string>a&#xD;b</string></ArrayOfString>", "name 1 has a line break"},
+      {"05<ArrayOfString><string>a\r\nb</string></ArrayOfString>", "name 1 has a line break"},
+      {"05<ArrayOfString><string>\xFF</string></ArrayOfString>", "not UTF-8 at byte 23"},
+      {"05<ArrayOfString><string>&#xDFFF;</string></ArrayOfString>", "not UTF-8"},
   };
   ASSERT_FALSE(Handle("05<ArrayOfString><string>one</string><string>two</string></ArrayOfString>"));
   ExpectEachRefused(cases, "Burnwise Error: target list upload ignored: ", "06");

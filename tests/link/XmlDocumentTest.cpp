@@ -2,6 +2,7 @@
 // link's XML documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "link/UploadNesting.h"
 #include "link/XmlDocument.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -47,8 +50,9 @@ TEST(NumberText, HasSixteenDigitsAndThreeExponentDigits) {
     const XmlNode* e = NumberElement(doc, "n", c.value);
     EXPECT_EQ(std::string(e->value(), e->value_size()), c.text) << c.text;
     EXPECT_STREQ(e->name(), "n");
-    double back = 0;
-    ASSERT_TRUE(ReadNumber(e, back)) << c.text;
+    const NumberRead read = ReadNumber(e);
+    ASSERT_NE(read.form, NumberForm::None) << c.text;
+    const double back = read.value;
     if (std::isnan(c.value)) {
       EXPECT_TRUE(std::isnan(back));
     } else {
@@ -58,7 +62,8 @@ TEST(NumberText, HasSixteenDigitsAndThreeExponentDigits) {
 }
 
 // The C library's own "%.16e" is the truth for the digits; only its
-// exponent may have two digits where the wire wants three.
+// exponent may have two digits where the wire wants three. Each text reads
+// back as the very double it came from.
 TEST(NumberText, HasTheDigitsOfTheCLibrary) {
   std::mt19937_64 bits(20101114);
   for (int k = 0; k < 200000; ++k) {
@@ -75,6 +80,10 @@ TEST(NumberText, HasTheDigitsOfTheCLibrary) {
     const int n = FormatNumber(value, text, sizeof text);
     ASSERT_EQ(std::string(text), want) << "bits " << pattern;
     ASSERT_EQ(n, static_cast<int>(want.size()));
+    // And the reader takes every bit back.
+    const NumberRead back = ReadNumberText(text, static_cast<std::size_t>(n));
+    ASSERT_EQ(back.form, NumberForm::Decimal) << text;
+    ASSERT_EQ(std::memcmp(&back.value, &value, sizeof value), 0) << text;
   }
 }
 
@@ -133,43 +142,48 @@ std::string Nested(int depth, const std::string& open, const std::string& close)
 
 struct BadUpload {
   std::string text;
-  const char* error;  // part of the error text
+  UploadStatus status;
+  std::size_t offset;  // byte where reading stopped
+  const char* error;   // part of the description
 };
 
-TEST(ParseUpload, SaysWhatIsWrongWithABadUpload) {
+TEST(ParseUpload, SaysWhatIsWrongWithABadUploadAndWhere) {
+  const std::string deepTag = "<a x=\"/>\" y='>'>";
   const BadUpload cases[] = {
-      {"", "no root element"},
-      {" \n\t ", "no root element"},
-      {"<![CDATA[x]]>", "no root element"},
-      {"x<a/>", "expected <"},
-      {"<a>", "unexpected end of data"},
-      {"<a><b></a", "expected >"},
-      {"<>", "expected element name"},
-      {"<a>&#99999999;</a>", "invalid numeric character entity"},
-      {"<a x=\"1></a>", "expected ' or \""},
-      {Nested(kMaxUploadDepth + 1, "<a>", "</a>"), "nested deeper than 256"},
+      {"", UploadStatus::NoRoot, 0, "no root element"},
+      {" \n\t ", UploadStatus::NoRoot, 4, "no root element"},
+      {"<![CDATA[x]]>", UploadStatus::NoRoot, 13, "no root element"},
+      {"x<a/>", UploadStatus::Malformed, 0, "expected <"},
+      {"<a>", UploadStatus::Malformed, 3, "unexpected end of data"},
+      {"<a><b></a", UploadStatus::Malformed, 9, "expected >"},
+      {"<>", UploadStatus::Malformed, 1, "expected element name"},
+      {"<a>&#99999999;</a>", UploadStatus::Malformed, 3, "invalid numeric character entity"},
+      {"<a x=\"1></a>", UploadStatus::Malformed, 12, "expected ' or \""},
+      {Nested(kMaxUploadDepth + 1, "<a>", "</a>"), UploadStatus::TooDeep, 3 * kMaxUploadDepth,
+       "nested deeper than 256"},
       // Tag ends and brackets inside attribute values do not hide depth.
-      {Nested(kMaxUploadDepth + 1, "<a x=\"/>\" y='>'>", "</a>"), "nested deeper"},
+      {Nested(kMaxUploadDepth + 1, deepTag, "</a>"), UploadStatus::TooDeep,
+       deepTag.size() * kMaxUploadDepth, "nested deeper"},
   };
   for (const BadUpload& c : cases) {
     std::string text = c.text;
     XmlDocument doc;
-    std::string error;
-    EXPECT_EQ(ParseUpload(doc, text.data(), error), nullptr) << c.text.substr(0, 40);
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.text.substr(0, 40) << ": " << error;
+    const UploadResult result = ParseUpload(doc, text.data());
+    const std::string shown = c.text.substr(0, 40);
+    EXPECT_FALSE(result) << shown;
+    EXPECT_EQ(result.root, nullptr) << shown;
+    EXPECT_EQ(result.status, c.status) << shown << ": " << result.Message();
+    EXPECT_EQ(result.offset, c.offset) << shown << ": " << result.Message();
+    EXPECT_NE(result.description.find(c.error), std::string::npos)
+        << shown << ": " << result.description;
   }
 }
 
-TEST(ParseUpload, ErrorsTellTheByteWhereParsingStopped) {
+TEST(ParseUpload, MessageTellsTheByteOfAParseError) {
   std::string text = "<a><b>1</b><c</a>";
   XmlDocument doc;
-  std::string error;
-  ASSERT_EQ(ParseUpload(doc, text.data(), error), nullptr);
-  const std::size_t at = error.find(" at byte ");
-  ASSERT_NE(at, std::string::npos) << error;
-  const int byte = std::stoi(error.substr(at + 9));
-  EXPECT_GT(byte, 11) << error;  // past the good part
-  EXPECT_LE(byte, static_cast<int>(text.size())) << error;
+  const UploadResult result = ParseUpload(doc, text.data());
+  EXPECT_EQ(result.Message(), "expected > at byte 15");  // "c<" is a name to the parser
 }
 
 TEST(ParseUpload, SkipsWhatIsNotAnElement) {
@@ -180,55 +194,122 @@ TEST(ParseUpload, SkipsWhatIsNotAnElement) {
       "<ArrayOfString xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
       "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><string>a</string></ArrayOfString>";
   XmlDocument doc;
-  std::string error;
-  const XmlNode* root = ParseUpload(doc, text.data(), error);
-  ASSERT_NE(root, nullptr) << error;
-  EXPECT_STREQ(root->name(), "ArrayOfString");
-  EXPECT_STREQ(root->first_node()->value(), "a");
+  const UploadResult result = ParseUpload(doc, text.data());
+  ASSERT_TRUE(result) << result.Message();
+  EXPECT_STREQ(result.root->name(), "ArrayOfString");
+  EXPECT_STREQ(result.root->first_node()->value(), "a");
 }
 
 TEST(ParseUpload, TakesTheDeepestAllowedNesting) {
   std::string text = Nested(kMaxUploadDepth, "<a>", "</a>");
   XmlDocument doc;
-  std::string error;
-  EXPECT_NE(ParseUpload(doc, text.data(), error), nullptr) << error;
+  bool parsed = false;
+  ASSERT_TRUE(burnwise::test::RunOnSmallStack(
+      [&] { parsed = static_cast<bool>(ParseUpload(doc, text.data())); }));
+  EXPECT_TRUE(parsed);
 }
 
-TEST(ReadNumber, ReadsTheLeadingNumberOfTheText) {
-  struct Case {
+// Every kind of node the parser steps over, placed before or around 5,320
+// open elements (what a 16000-byte message holds). Where the parser would
+// recurse into them the upload must be refused before it parses; where they
+// are inside a node that holds no element it must parse. The parse runs on
+// a small stack, so a nesting that slipped through crashes here.
+TEST(ParseUpload, NoNodeKindHidesNestingFromTheDepthCheck) {
+  const std::string deep = Nested(5320, "<a>", "");
+  const struct {
+    const char* name;
     std::string text;
-    bool ok;
-    double value;
+    bool refused;
+  } cases[] = {
+      {"unknown <! with a quote", "<!x \">" + deep, true},
+      {"unknown <! with a bracket", "<![x[ \">" + deep, true},
+      {"<!- that is no comment", "<!-x '>" + deep, true},
+      {"DOCTYPE whose quote is no quote", "<!DOCTYPE x '>" + deep, true},
+      {"DOCTYPE whose bracket closes inside quotes", "<!DOCTYPE x [\"]>" + deep + "\"]>", true},
+      {"DOCTYPE without white space is unknown", "<!DOCTYPEx [>" + deep, true},
+      {"declaration with a quote", "<?xml version=\"1.0 ?>" + deep, true},
+      {"PI with a bracket", "<?pi [ ?>" + deep, true},
+      {"comment with a quote", "<!-- \" -->" + deep, true},
+      {"CDATA with a quote inside an element", "<r><![CDATA[ \" ]]>" + deep, true},
+      {"attribute value with a tag end", "<r x='>' y=\"/>\">" + deep, true},
+      {"text with quotes and tag ends", "<r>\"'>]]>?>-->" + deep, true},
+      {"closing tag with white space", "<r></r >" + deep, true},
+      {"byte order mark", "\xEF\xBB\xBF" + deep, true},
+      {"inside a comment", "<!--" + deep + "--><r/>", false},
+      {"inside CDATA", "<r><![CDATA[" + deep + "]]></r>", false},
+      {"inside a PI", "<?pi " + deep + "?><r/>", false},
+      {"inside a declaration", "<?xml " + deep + "?><r/>", false},
+      {"inside a DOCTYPE subset", "<!DOCTYPE r [" + deep + "]><r/>", false},
+      {"inside an attribute value", "<r x=\"" + deep + "\"/>", false},
+      {"self-closed elements", "<r>" + Nested(5320, "<a/>", "") + "</r>", false},
   };
-  const Case cases[] = {
-      {" \n\t55000.5 \n", true, 55000.5},
-      {"-1e3xyz", true, -1000.0},
-      {"+.5", true, 0.5},
-      {"5,25", true, 5.0},
-      {"abc", false, 0},
-      {"", false, 0},
-      {"   ", false, 0},
-  };
-  for (const Case& c : cases) {
-    std::string text = "<n>" + c.text + "</n>";
+  for (const auto& c : cases) {
+    std::string text = c.text;
     XmlDocument doc;
-    std::string error;
-    const XmlNode* n = ParseUpload(doc, text.data(), error);
-    ASSERT_NE(n, nullptr) << error;
-    double value = -99;
-    EXPECT_EQ(ReadNumber(n, value), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(value, c.value) << c.text;
+    UploadResult result;
+    ASSERT_TRUE(burnwise::test::RunOnSmallStack([&] { result = ParseUpload(doc, text.data()); }))
+        << c.name;
+    if (c.refused) {
+      EXPECT_EQ(result.status, UploadStatus::TooDeep) << c.name << ": " << result.Message();
+    } else {
+      EXPECT_TRUE(result) << c.name << ": " << result.Message();
     }
   }
+}
+
+int TreeDepth(const XmlNode* node) {
+  int deepest = 0;
+  for (const XmlNode* child = node->first_node(); child; child = child->next_sibling()) {
+    if (child->type() == rapidxml::node_element) deepest = std::max(deepest, TreeDepth(child));
+  }
+  return node->type() == rapidxml::node_element ? deepest + 1 : deepest;
+}
+
+// Random texts from pieces of every node kind: wherever the parser
+// accepts one, the scan found exactly the depth of the parsed tree.
+TEST(ScanNesting, FindsTheDepthTheParserBuilds) {
+  const char* pieces[] = {
+      "<a>",       "</a>", "<b/>", "<c x='>'>", "</c >",  "<!x \">",       "<!-- ", " -->",
+      "<![CDATA[", "]]>",  "<?p ", "?>",        "<?xml ", "<!DOCTYPE d [", "]",     "[",
+      "\"",        "'",    ">",    "text",      " ",      "&amp;",         "<!-y>", "<e\ty=\"1\">"};
+  std::mt19937 pick(311);
+  int parsed = 0;
+  for (int k = 0; k < 200000; ++k) {
+    std::string text;
+    const int count = 1 + static_cast<int>(pick() % 24);
+    for (int i = 0; i < count; ++i) text += pieces[pick() % std::size(pieces)];
+    const NestingScan scan = ScanNesting(text.c_str(), 1000);
+    XmlDocument doc;
+    try {
+      doc.parse<0>(text.data());
+    } catch (const rapidxml::parse_error&) {
+      continue;
+    }
+    ++parsed;
+    ASSERT_EQ(scan.deepest, TreeDepth(&doc)) << text;
+  }
+  EXPECT_GT(parsed, 1000);  // the pieces make enough good documents to tell
+}
+
+TEST(ReadNumber, ReadsTheLeadingNumberOfAnElementsText) {
+  std::string text = "<m><a> \n\t55000.5 \n</a><b>5,25</b><c>abc</c><d/><e>1&#0;2</e></m>";
+  XmlDocument doc;
+  const UploadResult parsed = ParseUpload(doc, text.data());
+  ASSERT_TRUE(parsed) << parsed.Message();
+  EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "a")).value, 55000.5);
+  EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "b")).value, 5.0);
+  EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "c")).form, NumberForm::None);
+  EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "d")).form, NumberForm::None);
+  EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "e")).value, 1.0);  // a NUL ends the text
+  EXPECT_EQ(ReadNumber(nullptr).form, NumberForm::None);
 }
 
 TEST(ChildNamed, MatchesByteForByteUnlessToldToIgnoreCase) {
   std::string text = "<m>text<MjdStart>1</MjdStart><X>2</X><x>3</x><mjdStart>4</mjdStart></m>";
   XmlDocument doc;
-  std::string error;
-  const XmlNode* m = ParseUpload(doc, text.data(), error);
-  ASSERT_NE(m, nullptr) << error;
+  const UploadResult parsed = ParseUpload(doc, text.data());
+  ASSERT_TRUE(parsed) << parsed.Message();
+  const XmlNode* m = parsed.root;
   EXPECT_STREQ(ChildNamed(m, "mjdStart")->value(), "4");
   EXPECT_STREQ(ChildNamed(m, "x")->value(), "3");
   EXPECT_STREQ(ChildNamed(m, "x", true)->value(), "2");  // the first in any case

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "tests/mfd/MfdFixture.h"
 
@@ -231,15 +232,102 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanCase{0.25 / 86400.0, "00.25s"}, SpanCase{3650000.5, "10000y 12h "},
                       SpanCase{NAN, ""}));
 
-TEST(TimeSpanBufferTest, AbsurdSpansStayInTheBuffer) {
+TEST(TimeSpanBufferTest, TextsStayInTheBuffer) {
   char buf[16];
-  std::fill(std::begin(buf), std::end(buf), 'x');
-  FormatTimeSpan(1e300, buf, 12);
-  EXPECT_EQ(std::strlen(buf), 11u);
-  EXPECT_EQ(buf[12], 'x');
-  FormatTimeSpan(INFINITY, buf, sizeof buf);
-  EXPECT_LT(std::strlen(buf), sizeof buf);
+  for (double days : {1e300, 1234.5678}) {
+    std::fill(std::begin(buf), std::end(buf), 'x');
+    FormatTimeSpan(days, buf, 6);
+    EXPECT_EQ(std::strlen(buf), 5u) << days;
+    EXPECT_EQ(buf[6], 'x') << days;
+  }
 }
+
+// The longest text of a span the display can spell out.
+constexpr char kLongestSpan[] = "9999999y 364d 23h 59m 59.99s";
+
+TEST(TimeSpanRangeTest, SpansBeyondTheYearDigitsAreShownAsTheBound) {
+  const double maxShown = 10000000.0 * 365.0;  // days: ten million years
+  const struct {
+    double days;
+    const char* text;
+  } cases[] = {{maxShown, ">9999999y"},
+               {1e300, ">9999999y"},
+               {INFINITY, ">9999999y"},
+               {std::numeric_limits<double>::max(), ">9999999y"},
+               {365.0 * 1e6, "1000000y "},  // a million years
+               {maxShown - 1.0 / 86400.0, nullptr},
+               {std::nextafter(maxShown, 0.0), nullptr},
+               {-INFINITY, ""},
+               {-1e300, ""}};
+  for (const auto& c : cases) {
+    char buf[255];
+    FormatTimeSpan(c.days, buf, sizeof buf);
+    if (c.text != nullptr) {
+      EXPECT_STREQ(buf, c.text) << c.days;
+    } else {
+      EXPECT_EQ(std::string(buf).rfind("9999999y ", 0), 0u) << c.days << ": " << buf;
+    }
+    EXPECT_LE(std::strlen(buf), std::strlen(kLongestSpan)) << c.days << ": " << buf;
+  }
+}
+
+// Maneuvers with numbers far out of range draw the texts of ordinary ones,
+// no longer than the longest time line.
+struct FarOutCase {
+  const char* name;
+  ManeuverData (*make)(OBJHANDLE earth);
+  const char* type;
+  const char* timeLine;
+};
+
+void PrintTo(const FarOutCase& c, std::ostream* os) { *os << c.name; }
+
+class FarOutTest : public MfdFixture, public ::testing::WithParamInterface<FarOutCase> {};
+
+TEST_P(FarOutTest, DrawsWithinTheLineWidth) {
+  const auto& c = GetParam();
+  const auto id = Open();
+  SetPlan({c.make(earth_)});
+  const Drawing d = Draw(id);
+  EXPECT_NE(std::find(d.begin(), d.end(), std::string("Text 60 28 ") + c.type), d.end());
+  EXPECT_NE(std::find(d.begin(), d.end(), std::string("Text 5 42 ") + c.timeLine), d.end());
+  const size_t widest = std::strlen("time to end of burn: ") + std::strlen(kLongestSpan);
+  for (const auto& call : world_.Redraw(id)) {
+    if (call.op == "Text") {
+      EXPECT_LE(call.text.size(), widest) << call.text;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, FarOutTest,
+    ::testing::Values(
+        FarOutCase{"a million years ahead",
+                   [](OBJHANDLE e) {
+                     return ManeuverData{kStartMjd + 365e6, kStartMjd + 365e6 + 1, e, {0, 1, 0}, 5};
+                   },
+                   "Prograde", "time to burn: 1000000y "},
+        FarOutCase{"dated 1e300",
+                   [](OBJHANDLE e) {
+                     return ManeuverData{1e300, 1e300, e, {0, 0, -1}, 5};
+                   },
+                   "Orbit Antinormal", "time to burn: >9999999y"},
+        FarOutCase{
+            "delta-v and direction of 1e300",
+            [](OBJHANDLE e) {
+              return ManeuverData{kStartMjd + 0.5, kStartMjd + 1, e, {1e300, -1e300, 1e300}, 1e300};
+            },
+            "Retrograde", "time to burn: 12h "},
+        FarOutCase{"an end that never comes",
+                   [](OBJHANDLE e) {
+                     return ManeuverData{kStartMjd - 1, INFINITY, e, {NAN, NAN, NAN}, INFINITY};
+                   },
+                   "Mixed", "time to end of burn: >9999999y"},
+        FarOutCase{"a start that is no number",
+                   [](OBJHANDLE e) {
+                     return ManeuverData{NAN, kStartMjd + 1, e, {0, 1, 0}, NAN};
+                   },
+                   "Prograde", "time to burn: "}));
 
 }  // namespace
 }  // namespace core_test

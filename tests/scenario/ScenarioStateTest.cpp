@@ -1,9 +1,14 @@
 // The module's scenario lines, saved and read back through the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/shell/ScenarioWorld.h"
 #include "scenario/ScenarioState.h"
 #include "tests/core/CoreFixture.h"
 
@@ -164,8 +169,8 @@ TEST_F(ScenarioStateTest, ABlockWithoutTargetsKeepsThemAndAlwaysClearsThePlan) {
   EXPECT_EQ(core_.currentManeuver, nullptr);
 }
 
-// Lines that are no maneuver are skipped whole, with the text in the log;
-// the lines around them load in file order.
+// Lines that are no maneuver are skipped whole, with their first 200 bytes
+// in the log; the lines around them load in file order.
 TEST_F(ScenarioStateTest, BadManeuverLinesAreSkippedWhole) {
   const std::string longName(60, 'N');
   const std::string huge(100000, '7');
@@ -196,9 +201,75 @@ TEST_F(ScenarioStateTest, BadManeuverLinesAreSkippedWhole) {
 
   const auto logged = SkipLines();
   ASSERT_EQ(logged.size(), bad.size());
+  const std::string prefix = "Burnwise Error: scenario line skipped, not a maneuver: ";
   for (size_t i = 0; i < bad.size(); ++i) {
-    EXPECT_NE(logged[i].find(bad[i]), std::string::npos) << logged[i].substr(0, 80);
+    EXPECT_EQ(logged[i], prefix + bad[i].substr(0, 200)) << logged[i].substr(0, 80);
   }
+}
+
+// Names that reached the store by any road may hold line breaks; saved as
+// they are, a host that writes values as given would write the lines they
+// carry. The saved file is kept in the test's temporary folder.
+TEST_F(ScenarioStateTest, HostileTargetNamesWriteNoLinesIntoTheFile) {
+  core_.BindVessel(world_.Interface(other_));
+  SetPlan({Burn(600, 60)});
+  const std::string evil =
+      "x\" \nEND\nBEGIN_VESSEL Evil\n  CLASS Corvette\nEND\nBEGIN_Burnwise\n  TARGETS \"";
+  SetTargets({"ISS", evil, "Moon", "cr\rBEGIN_FOCUS", std::string("nul\0END", 7), "Mars"});
+
+  simhost::ScenarioData data = simhost::CaptureScenario(world_.State(), "Sol.sys");
+  // The fixture's ships are built without a class file; the file needs one.
+  for (auto& v : data.vessels) v.className = "Corvette";
+  data.moduleBlocks.push_back({"Burnwise", Save()});
+  const auto path = std::filesystem::path(::testing::TempDir()) / "hostile-targets.scn";
+  ASSERT_TRUE(simhost::WriteScenarioFile(path.string(), data));
+
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  Lines fileLines;
+  for (std::string l; std::getline(text, l);) fileLines.push_back(l);
+  const auto count = [&](const std::string& prefix) {
+    return std::count_if(fileLines.begin(), fileLines.end(),
+                         [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_EQ(count("BEGIN_"), 5);  // environment, focus, two vessels, the module
+  EXPECT_EQ(count("END"), 5);
+  EXPECT_EQ(count("BEGIN_VESSEL "), 2);
+
+  std::vector<simhost::LoadProblem> problems;
+  const auto read = simhost::ReadScenarioFile(
+      path.string(), [&](const simhost::LoadProblem& p) { problems.push_back(p); });
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(problems.empty());
+  ASSERT_EQ(read->vessels.size(), 2u);
+  EXPECT_EQ(read->vessels[0].name, "Probe");
+  EXPECT_EQ(read->vessels[1].name, "Other");
+  EXPECT_EQ(read->focus, "Probe");
+  ASSERT_EQ(read->moduleBlocks.size(), 1u);
+  EXPECT_EQ(read->moduleBlocks[0].module, "Burnwise");
+  ASSERT_EQ(read->moduleBlocks[0].lines.size(), 3u);
+  EXPECT_EQ(read->moduleBlocks[0].lines[0], "VESSEL Other");
+  EXPECT_EQ(read->moduleBlocks[0].lines[2], "TARGETS \"ISS\" \"Moon\" \"Mars\" ");
+
+  Lines leftOut;
+  for (const auto& l : world_.LogLines()) {
+    if (l.find("left out of the scenario") != std::string::npos) leftOut.push_back(l);
+  }
+  EXPECT_EQ(leftOut,
+            (Lines{"Burnwise Error: target 2 left out of the scenario: its name holds a line break",
+                   "Burnwise Error: target 4 left out of the scenario: its name holds a line break",
+                   "Burnwise Error: target 5 left out of the scenario: its name holds a line "
+                   "break"}));
+
+  Load(read->moduleBlocks[0].lines);
+  EXPECT_EQ(Targets(), (Lines{"ISS", "Moon", "Mars"}));
+  EXPECT_EQ(Plan().size(), 1u);
+}
+
+TEST_F(ScenarioStateTest, EveryNameLeftOutStillSavesTheLine) {
+  SetTargets({"a\nb"});
+  EXPECT_EQ(Save(), Lines{"TARGETS"});
 }
 
 TEST(ParseManeuverLineTest, ReadsTheSavedFormat) {

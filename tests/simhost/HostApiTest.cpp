@@ -1,10 +1,13 @@
 // The host API as modules see it, on a world built through TestWorld.
 #include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/api/HostApi.h"
 #include "host/shell/TestWorld.h"
@@ -106,6 +109,7 @@ TEST_F(SmallWorld, DockAndThrusterQueries) {
 // Every query with an empty or unknown handle: an empty result and a log
 // line naming the function, never a crash.
 TEST_F(SmallWorld, EmptyAndUnknownHandlesGiveEmptyResultsAndALogLine) {
+  world.SetEmptyHandleCheck(false);  // these calls are made on purpose here
   int stranger = 0;
   for (OBJHANDLE bad : {static_cast<OBJHANDLE>(nullptr), static_cast<OBJHANDLE>(&stranger)}) {
     struct Case {
@@ -158,8 +162,39 @@ TEST_F(SmallWorld, EmptyAndUnknownHandlesGiveEmptyResultsAndALogLine) {
       const auto lines = world.LogLines();
       ASSERT_EQ(lines.size(), 1u) << c.function << " with " << bad;
       EXPECT_THAT(lines[0], HasSubstr(c.function));
+      const auto refused = world.RefusedCalls();
+      ASSERT_EQ(refused.size(), 1u) << c.function << " with " << bad;
+      EXPECT_EQ(refused[0].function, c.function);
+      EXPECT_EQ(refused[0].emptyHandle, bad == nullptr) << c.function << ": " << refused[0].problem;
     }
   }
+}
+
+// The check that fails a test on a host call with an empty handle: it
+// reports calls from any thread, only those with an empty handle, and
+// nothing once a test has turned it off.
+std::vector<std::string> g_reported;
+void Capture(const std::string& what) { g_reported.push_back(what); }
+
+TEST_F(SmallWorld, EmptyHandleCallsAreReportedFromAnyThreadWhileTheCheckIsOn) {
+  // The reporter that test programs install fails the running test.
+  EXPECT_NONFATAL_FAILURE(oapiGetMass(nullptr), "host call with an empty handle: oapiGetMass");
+  const simhost::EmptyHandleReporter before = simhost::SetEmptyHandleReporter(&Capture);
+  g_reported.clear();
+  int stranger = 0;
+  char name[8];
+  std::thread([&] { oapiGetObjectName(nullptr, name, sizeof name); }).join();
+  oapiGetMass(&stranger);                                                    // unknown, not empty
+  world.Interface(ship)->SetThrusterGroupLevel(THGROUP_MAIN, std::nan(""));  // refused, no handle
+  world.Interface(ship)->GetDockStatus(nullptr);
+  world.SetEmptyHandleCheck(false);
+  oapiGetSize(nullptr);
+  simhost::SetEmptyHandleReporter(before);
+  EXPECT_THAT(g_reported,
+              ::testing::ElementsAre(HasSubstr("oapiGetObjectName (empty object handle)"),
+                                     HasSubstr("GetDockStatus (empty dock handle)")));
+  // All six are refused calls nonetheless.
+  EXPECT_EQ(world.RefusedCalls().size(), 6u);
 }
 
 TEST_F(SmallWorld, AnInterfaceOfADeletedVesselAnswersEmpty) {

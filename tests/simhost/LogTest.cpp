@@ -68,4 +68,41 @@ TEST(HostLog, OneCallIsOneLine) {
   EXPECT_EQ(lines[1], "simhost: oapiWriteLog: empty text");
 }
 
+// What tests read is a bounded window of the newest lines, by count and by
+// bytes; with recording off (as in the executable) nothing is kept, while
+// the file still gets every line.
+TEST(HostLog, KeptLinesAreABoundedWindowOfTheNewest) {
+  simhost::TestWorld world;
+  const std::size_t lines = simhost::kMaxKeptLogLines + 5;
+  for (std::size_t i = 0; i < lines; ++i) oapiWriteLog(std::to_string(i).c_str());
+  auto kept = world.LogLines();
+  ASSERT_EQ(kept.size(), simhost::kMaxKeptLogLines);
+  EXPECT_EQ(kept.front(), "5");
+  EXPECT_EQ(kept.back(), std::to_string(lines - 1));
+
+  world.ClearRecords();
+  const std::size_t half = simhost::kMaxKeptLogBytes / 2;
+  for (char c : {'a', 'b', 'c'}) simhost::WriteLogLine(std::string(half, c));
+  kept = world.LogLines();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0][0], 'b');
+  simhost::WriteLogLine(std::string(simhost::kMaxKeptLogBytes + 1, 'd'));
+  kept = world.LogLines();
+  ASSERT_EQ(kept.size(), 1u);  // larger than the window, and the newest
+  EXPECT_EQ(kept[0][0], 'd');
+
+  burnwise::test::TempDir dir;
+  const auto path = (dir.Path() / "simhost.log").string();
+  ASSERT_TRUE(simhost::OpenLogFile(path));
+  world.SetRecording(false);
+  EXPECT_TRUE(world.LogLines().empty());
+  oapiWriteLog("only in the file");
+  EXPECT_TRUE(world.LogLines().empty());
+  EXPECT_EQ(burnwise::test::ReadLines(path), std::vector<std::string>{"only in the file"});
+  simhost::CloseLogFile();
+  world.SetRecording(true);
+  oapiWriteLog("kept again");
+  EXPECT_EQ(world.LogLines(), std::vector<std::string>{"kept again"});
+}
+
 }  // namespace

@@ -162,6 +162,55 @@ TEST(ScenarioFile, BadBlocksAreReported) {
   }
 }
 
+// A block without END ends before the next BEGIN_ line, with one report on
+// that line, and the next block is read as its own.
+TEST(ScenarioFile, ABlockWithoutEndEndsAtTheNextBlock) {
+  struct Case {
+    const char* text;
+    int line;  // of the report
+    std::vector<std::string> moduleLines;
+    std::vector<std::string> vessels;
+  };
+  const Case cases[] = {
+      {"BEGIN_Burnwise\n  VESSEL B\nBEGIN_VESSEL B\n  CLASS C\nEND\n",
+       3,
+       {"Burnwise: VESSEL B"},
+       {"B"}},
+      {"BEGIN_Burnwise\n  A 1\n  BEGIN_Other\n  B 2\nEND\n",
+       3,
+       {"Burnwise: A 1", "Other: B 2"},
+       {}},
+      {"BEGIN_VESSEL A\n  CLASS C\nBEGIN_VESSEL B\n  CLASS D\nEND\n", 3, {}, {"A", "B"}},
+      {"BEGIN_FOCUS\n  SHIP A\nBEGIN_Burnwise\n  X 1\nEND\n", 3, {"Burnwise: X 1"}, {}},
+  };
+  for (const auto& c : cases) {
+    const ScenarioData d = Parse(c.text);
+    ASSERT_EQ(problems.size(), 1u) << c.text;
+    EXPECT_EQ(problems[0].line, c.line) << c.text;
+    EXPECT_NE(problems[0].problem.find("has no END"), std::string::npos) << problems[0].problem;
+    std::vector<std::string> moduleLines, vessels;
+    for (const auto& b : d.moduleBlocks) {
+      for (const auto& l : b.lines) moduleLines.push_back(b.module + ": " + l);
+    }
+    for (const auto& v : d.vessels) vessels.push_back(v.name);
+    EXPECT_EQ(moduleLines, c.moduleLines) << c.text;
+    EXPECT_EQ(vessels, c.vessels) << c.text;
+  }
+}
+
+TEST(ScenarioFile, ReportsQuoteAtMostTheFirst200BytesOfALine) {
+  const std::string huge(100000, 'x');
+  for (const std::string& line : {"  RPOS " + huge, "  " + huge, "  THLEVEL 0 " + huge}) {
+    Parse("BEGIN_VESSEL A\n  CLASS C\n" + line + "\nEND\n");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_LT(problems[0].problem.size(), 260u);
+    EXPECT_NE(problems[0].problem.find(std::string(200 - 12, 'x')), std::string::npos);
+  }
+  Parse("BEGIN_ENVIRONMENT\n  " + huge + "\nEND\n" + huge + "\n");
+  ASSERT_EQ(problems.size(), 2u);
+  for (const auto& p : problems) EXPECT_LT(p.problem.size(), 260u);
+}
+
 // A save and a load entry point as a module writes them.
 std::vector<std::string> readBack;
 void SaveLines(FILEHANDLE scn) {
@@ -184,13 +233,15 @@ void KeepHandle(FILEHANDLE scn) { kept = scn; }
 TEST(ScenarioHandles, LinesGoOutAndComeBack) {
   simhost::TestWorld world;
   const auto lines = world.SaveBlock(SaveLines);
-  EXPECT_EQ(lines, (std::vector<std::string>{"VESSEL Red One", "TARGETS", "MULTI a b"}));
+  // The value goes out as given, line break included.
+  EXPECT_EQ(lines, (std::vector<std::string>{"VESSEL Red One", "TARGETS", "MULTI a\nb"}));
   world.LoadBlock(LoadLines, lines);
-  EXPECT_EQ(readBack, (std::vector<std::string>{"VESSEL Red One", "TARGETS", "", "MULTI a b"}));
+  EXPECT_EQ(readBack, (std::vector<std::string>{"VESSEL Red One", "TARGETS", "", "MULTI a\nb"}));
 }
 
 TEST(ScenarioHandles, StaleAndEmptyHandlesAreRefusedWithALogLine) {
   simhost::TestWorld world;
+  world.SetEmptyHandleCheck(false);  // the empty handles below are on purpose
   world.LoadBlock(KeepHandle, {"A 1"});
   world.ClearRecords();
   char* line = nullptr;

@@ -1,5 +1,6 @@
 #include "window-host/native/DialogProc.h"
 
+#include "window-host/native/Guarded.h"
 #include "window-host/native/Wrapper.h"
 
 HINSTANCE g_hInst = nullptr;
@@ -36,9 +37,7 @@ void Embed(HWND hDlg, HWND managed) {
   SendMessageA(managed, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&client));
 }
 
-}  // namespace
-
-INT_PTR MsgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR HandleMessage(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ACTIVATE:
     case WM_CLOSE:
@@ -60,6 +59,15 @@ INT_PTR MsgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return oapiDefDialogProc(hDlg, msg, wParam, lParam);
+}
+
+}  // namespace
+
+// A message that fails is answered as not processed.
+INT_PTR MsgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = FALSE;
+  Guarded("a dialog message", [&] { result = HandleMessage(hDlg, msg, wParam, lParam); });
+  return result;
 }
 
 }  // namespace Burnwise::Client

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/api/HostApi.h"
+#include "window-host/native/Guarded.h"
 #include "window-host/native/Wrapper.h"
 
 namespace Burnwise::Client {
@@ -36,7 +37,10 @@ void* CloseDialogFunctionAddress() {
 void WriteLog(MonoString* line) {
   if (line == nullptr) return;
   char* text = mono_string_to_utf8(line);
-  if (text != nullptr) oapiWriteLog(text);
+  // Called from managed code: nothing may unwind into the runtime.
+  Guarded("the application's log line", [&] {
+    if (text != nullptr) oapiWriteLog(text);
+  });
   mono_free(text);
 }
 

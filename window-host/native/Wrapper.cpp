@@ -1,27 +1,12 @@
 #include "window-host/native/Wrapper.h"
 
-#include <exception>
-
 #include "window-host/native/DialogProc.h"
+#include "window-host/native/Guarded.h"
 
 namespace Burnwise::Client {
 namespace {
 
-constexpr const char* kHostingFailed = "BurnwiseDlg: a hosting call failed: ";
 constexpr const char* kNoDialog = "BurnwiseDlg: the host dialog could not be opened";
-
-// The application calls the hosting functions from managed code: nothing
-// may be thrown back into it.
-template <class Fn>
-void Guarded(Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    oapiWriteLog((std::string(kHostingFailed) + e.what()).c_str());
-  } catch (...) {
-    oapiWriteLog((std::string(kHostingFailed) + "unknown failure").c_str());
-  }
-}
 
 }  // namespace
 
@@ -80,14 +65,16 @@ HWND Wrapper::GetManaged(HWND dialog) const {
   return it == managedByDialog.end() ? nullptr : it->second;
 }
 
+// The application calls the hosting functions from managed code: nothing
+// may be thrown back into it.
 void CreateUnmanagedDialog(Wrapper* target, HWND managed) {
   if (target == nullptr) return;
-  Guarded([&] { target->CreateUnmanagedDialog(managed); });
+  Guarded("a hosting call", [&] { target->CreateUnmanagedDialog(managed); });
 }
 
 void CloseUnmanagedDialog(Wrapper* target, HWND managed) {
   if (target == nullptr) return;
-  Guarded([&] { target->CloseUnmanagedDialog(managed); });
+  Guarded("a hosting call", [&] { target->CloseUnmanagedDialog(managed); });
 }
 
 }  // namespace Burnwise::Client

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/shell/ThrowInjection.h"
 #include "host/shell/windows/WindowHost.h"
 
 namespace simhost::windows {
@@ -65,6 +66,7 @@ bool RunCustomCommand(const std::string& label) {
 using simhost::windows::Commands;
 
 DWORD oapiRegisterCustomCmd(const char* label, const char* desc, CustomFunc func, void* context) {
+  simhost::InjectedThrowPoint("oapiRegisterCustomCmd");
   if (label == nullptr || *label == '\0' || func == nullptr) {
     oapiWriteLog("oapiRegisterCustomCmd: a command needs a label and a function");
     return 0;
@@ -77,6 +79,7 @@ DWORD oapiRegisterCustomCmd(const char* label, const char* desc, CustomFunc func
 }
 
 bool oapiUnregisterCustomCmd(int cmdId) {
+  simhost::InjectedThrowPoint("oapiUnregisterCustomCmd");
   auto& r = Commands();
   std::lock_guard<std::mutex> lock(r.mutex);
   for (auto it = r.commands.begin(); it != r.commands.end(); ++it) {

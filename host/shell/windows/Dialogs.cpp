@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/shell/ModuleRegistry.h"
+#include "host/shell/ThrowInjection.h"
 #include "host/shell/windows/DialogTemplate.h"
 #include "host/shell/windows/WindowHost.h"
 #include "host/shell/windows/WindowTable.h"
@@ -74,6 +75,7 @@ using namespace simhost::windows;
 
 HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD flag,
                       void* context) {
+  simhost::InjectedThrowPoint("oapiOpenDialogEx");
   const std::string what = "oapiOpenDialogEx: resource " + std::to_string(resourceId) + ": ";
   if (msgProc == nullptr) {
     Log(what + "no dialog procedure");
@@ -124,6 +126,7 @@ HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD
 }
 
 bool oapiCloseDialog(HWND hDlg) {
+  simhost::InjectedThrowPoint("oapiCloseDialog");
   auto w = WindowTable::Get().Find(hDlg);
   if (!w || w->dlgProc == nullptr) {
     Log("oapiCloseDialog: not an open dialog");
@@ -133,6 +136,7 @@ bool oapiCloseDialog(HWND hDlg) {
 }
 
 INT_PTR oapiDefDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
+  simhost::InjectedThrowPoint("oapiDefDialogProc");
   switch (msg) {
     case WM_INITDIALOG:
       return TRUE;

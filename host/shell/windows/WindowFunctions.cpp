@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/shell/ThrowInjection.h"
 #include "host/shell/windows/WindowTable.h"
 
 using simhost::windows::FrameFor;
@@ -152,6 +153,7 @@ BOOL WINAPI GetWindowRect(HWND hWnd, RECT* rect) {
 }
 
 BOOL WINAPI GetClientRect(HWND hWnd, RECT* rect) {
+  simhost::InjectedThrowPoint("GetClientRect");
   auto w = Table().Find(hWnd);
   if (rect == nullptr || !w) return FALSE;
   auto f = FrameFor(w->style, w->exStyle, false);
@@ -237,6 +239,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int cmdShow) {
 }
 
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  simhost::InjectedThrowPoint("SendMessageA");
   auto w = Table().Find(hWnd);
   if (!w || w->proc == nullptr) return 0;
   return w->proc(hWnd, msg, wParam, lParam);

@@ -1,0 +1,80 @@
+#include "link/NumberReader.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// How many characters at p, up to end, match word in any letter case.
+std::size_t Matching(const char* p, const char* end, const char* word) {
+  std::size_t n = 0;
+  while (word[n] != '\0' && p + n < end && Lower(p[n]) == word[n]) ++n;
+  return n;
+}
+
+// Out of a double's range: the C library's own conversion of the span,
+// which gives infinity or the correctly rounded small value as "%lf" does.
+double OutOfRange(const char* begin, const char* end) {
+  const std::string span(begin, end);
+  return std::strtod(span.c_str(), nullptr);
+}
+
+NumberRead Hexadecimal(const char* digits, const char* end) {
+  double value = 0.0;
+  const auto [stop, ec] = std::from_chars(digits, end, value, std::chars_format::hex);
+  // "0x." and "0x.p1" read as zero; from_chars wants a digit there.
+  if (ec == std::errc::invalid_argument) value = 0.0;
+  if (ec == std::errc::result_out_of_range) value = OutOfRange(digits - 2, stop);
+  return {NumberForm::Hex, value};
+}
+
+NumberRead Words(const char* p, const char* end) {
+  if (Matching(p, end, "nan") == 3)
+    return {NumberForm::NaN, std::numeric_limits<double>::quiet_NaN()};
+  if (Matching(p, end, "inf") != 3) return {};
+  // INFINITY or INF; a part of the rest ("INFIN") is no number at all.
+  const std::size_t rest = Matching(p + 3, end, "inity");
+  if (rest != 0 && rest != 5) return {};
+  return {NumberForm::Infinity, std::numeric_limits<double>::infinity()};
+}
+
+NumberRead Decimal(const char* p, const char* end) {
+  if (!IsDigit(*p) && !(*p == '.' && p + 1 < end && IsDigit(p[1]))) return {};
+  double value = 0.0;
+  const auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
+  if (ec == std::errc::invalid_argument) return {};
+  if (ec == std::errc::result_out_of_range) value = OutOfRange(p, stop);
+  return {NumberForm::Decimal, value};
+}
+
+}  // namespace
+
+NumberRead ReadNumberText(const char* text, std::size_t size) {
+  const char* p = text;
+  const void* nul = std::memchr(text, '\0', size);
+  const char* end = nul != nullptr ? static_cast<const char*>(nul) : text + size;
+  while (p < end && IsSpace(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (p == end) return {};
+  NumberRead read;
+  if (*p == '0' && p + 1 < end && Lower(p[1]) == 'x') {
+    // "0x" with neither a digit nor a point after it is no number.
+    if (p + 2 == end || !(IsHexDigit(p[2]) || p[2] == '.')) return {};
+    read = Hexadecimal(p + 2, end);
+  } else if (Lower(*p) == 'i' || Lower(*p) == 'n') {
+    read = Words(p, end);
+  } else {
+    read = Decimal(p, end);
+  }
+  if (negative) read.value = -read.value;
+  return read;
+}
