@@ -51,8 +51,8 @@ void LogListening(SOCKET s, char (&port)[8]) {
   char host[64] = "?";
   char service[sizeof port] = "?";
   if (platform::getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
-    platform::getnameinfo(reinterpret_cast<sockaddr*>(&bound), length, host, sizeof host,
-                          service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV);
+    platform::getnameinfo(reinterpret_cast<sockaddr*>(&bound), length, host, sizeof host, service,
+                          sizeof service, NI_NUMERICHOST | NI_NUMERICSERV);
   }
   Log(kListening, host, service);
   if (service[0] != '?') std::snprintf(port, sizeof port, "%s", service);

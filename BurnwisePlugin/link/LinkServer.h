@@ -42,8 +42,8 @@ struct LinkServer {
   void Shutdown();
 
   std::intptr_t listenSocket;  // invalid until Start has created it
-  char port[8];                // "39399" unless BURNWISE_LISTEN moves it; once bound, the port bound
-  void* worker;                // thread handle of the link worker
+  char port[8];  // "39399" unless BURNWISE_LISTEN moves it; once bound, the port bound
+  void* worker;  // thread handle of the link worker
   std::atomic<std::int32_t> requestKind;
   std::atomic<std::int32_t> state;  // LinkState: the only synchronising variable
   std::vector<char> answer;         // 32768 bytes, grown when a document needs more

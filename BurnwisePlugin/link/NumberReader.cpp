@@ -1,8 +1,8 @@
 #include "link/NumberReader.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -46,9 +46,30 @@ NumberRead Words(const char* p, const char* end) {
   return {NumberForm::Infinity, std::numeric_limits<double>::infinity()};
 }
 
+// Clinger's fast path for the short numbers plans are made of: with at
+// most 15 digits and no exponent, digits and power of ten are exact doubles,
+// so one division rounds correctly. False when the text is not of that form.
+bool ShortDecimal(const char* p, const char* end, double& value) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = 0;
+  for (; p < end && IsDigit(*p) && count <= 15; ++p, ++count) digits = digits * 10 + (*p - '0');
+  if (p < end && *p == '.') {
+    for (++p; p < end && IsDigit(*p) && count <= 15; ++p, ++count, ++decimals) {
+      digits = digits * 10 + (*p - '0');
+    }
+  }
+  if (count > 15 || (p < end && (IsDigit(*p) || Lower(*p) == 'e'))) return false;
+  value = static_cast<double>(digits) / kPowersOfTen[decimals];
+  return true;
+}
+
 NumberRead Decimal(const char* p, const char* end) {
   if (!IsDigit(*p) && !(*p == '.' && p + 1 < end && IsDigit(p[1]))) return {};
   double value = 0.0;
+  if (ShortDecimal(p, end, value)) return {NumberForm::Decimal, value};
   const auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
   if (ec == std::errc::invalid_argument) return {};
   if (ec == std::errc::result_out_of_range) value = OutOfRange(p, stop);
@@ -58,9 +79,10 @@ NumberRead Decimal(const char* p, const char* end) {
 }  // namespace
 
 NumberRead ReadNumberText(const char* text, std::size_t size) {
+  // A NUL ends the text by itself: it is neither white space nor a sign,
+  // nor a character of any number.
   const char* p = text;
-  const void* nul = std::memchr(text, '\0', size);
-  const char* end = nul != nullptr ? static_cast<const char*>(nul) : text + size;
+  const char* end = text + size;
   while (p < end && IsSpace(*p)) ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "core/BurnwiseCore.h"
 #include "host/api/HostApi.h"
@@ -26,14 +28,22 @@ class ManeuverReader {
 
   bool Read(ManeuverData& m) {
     if (element_.type() != rapidxml::node_element) return Fail("text directly inside the root");
-    if (!Number(&element_, kMjdStart, false, m.mjdStart) ||
-        !Number(&element_, kMjdEnd, false, m.mjdEnd) || !Body(m.refBody)) {
+    static constexpr std::string_view kFields[] = {kMjdStart, kMjdEnd, kRefBodyName, kThrustDir,
+                                                   kDeltaV};
+    XmlNode* field[std::size(kFields)];
+    ChildrenNamed(&element_, kFields, std::size(kFields), field);
+    if (!Number(field[0], kMjdStart, m.mjdStart) || !Number(field[1], kMjdEnd, m.mjdEnd) ||
+        !Body(field[2], m.refBody)) {
       return false;
     }
-    const XmlNode* dir = ChildNamed(&element_, kThrustDir);
-    if (dir == nullptr) return Fail(std::string("no ") + kThrustDir);
-    return Number(dir, "x", true, m.thrustDir.x) && Number(dir, "y", true, m.thrustDir.y) &&
-           Number(dir, "z", true, m.thrustDir.z) && Number(&element_, kDeltaV, false, m.deltaV);
+    if (field[3] == nullptr) return Fail(std::string("no ") + kThrustDir);
+    // These three names match in any letter case.
+    static constexpr std::string_view kAxes[] = {"x", "y", "z"};
+    XmlNode* axis[3];
+    ChildrenNamed(field[3], kAxes, 3, axis, true);
+    return Number(axis[0], "thrustDir x", m.thrustDir.x) &&
+           Number(axis[1], "thrustDir y", m.thrustDir.y) &&
+           Number(axis[2], "thrustDir z", m.thrustDir.z) && Number(field[4], kDeltaV, m.deltaV);
   }
 
  private:
@@ -42,22 +52,23 @@ class ManeuverReader {
     return false;
   }
 
-  bool Number(const XmlNode* parent, const char* name, bool ignoreCase, double& value) {
-    const XmlNode* e = ChildNamed(parent, name, ignoreCase);
-    const std::string where = parent == &element_ ? name : std::string(kThrustDir) + " " + name;
-    if (e == nullptr) return Fail("no " + where);
+  // The number of element e, which stands for where (nullptr: absent).
+  bool Number(const XmlNode* e, const char* where, double& value) {
     const NumberRead read = ReadNumber(e);
     // The planner writes finite decimal numbers only; anything else in a
     // plan would reach the autopilot as a time or a direction.
-    if (read.form == NumberForm::None) return Fail(where + " is not a number");
-    if (read.form == NumberForm::Hex) return Fail(where + " is written in hexadecimal");
-    if (!std::isfinite(read.value)) return Fail(where + " is not a finite number");
-    value = read.value;
-    return true;
+    if (read.form == NumberForm::Decimal && std::isfinite(read.value)) {
+      value = read.value;
+      return true;
+    }
+    if (e == nullptr) return Fail(std::string("no ") + where);
+    if (read.form == NumberForm::None) return Fail(std::string(where) + " is not a number");
+    if (read.form == NumberForm::Hex)
+      return Fail(std::string(where) + " is written in hexadecimal");
+    return Fail(std::string(where) + " is not a finite number");
   }
 
-  bool Body(OBJHANDLE& body) {
-    const XmlNode* e = ChildNamed(&element_, kRefBodyName);
+  bool Body(const XmlNode* e, OBJHANDLE& body) {
     if (e == nullptr) return Fail(std::string("no ") + kRefBodyName);
     if (e->value_size() > kMaxBodyNameLength) {
       return Fail(std::string(kRefBodyName) + " has 50 characters or more");

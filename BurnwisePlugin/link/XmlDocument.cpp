@@ -1,7 +1,6 @@
 #include "link/XmlDocument.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -146,21 +145,39 @@ UploadResult ParseUpload(XmlDocument& doc, char* text) {
   return result;
 }
 
-XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase) {
-  if (parent == nullptr) return nullptr;
-  const std::size_t len = std::strlen(name);
-  for (XmlNode* child = parent->first_node(); child; child = child->next_sibling()) {
-    if (child->type() != rapidxml::node_element || child->name_size() != len) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < len && same; ++i) {
-      char a = child->name()[i], b = name[i];
-      same = ignoreCase ? std::tolower(static_cast<unsigned char>(a)) ==
-                              std::tolower(static_cast<unsigned char>(b))
-                        : a == b;
+void ChildrenNamed(const XmlNode* parent, const std::string_view* names, std::size_t count,
+                   XmlNode** found, bool ignoreCase) {
+  std::fill(found, found + count, nullptr);
+  if (parent == nullptr) return;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  // Names are short: a loop beats a call into the C library.
+  const auto same = [&](const char* a, std::string_view b) {
+    std::size_t i = 0;
+    if (ignoreCase) {
+      while (i < b.size() && lower(a[i]) == lower(b[i])) ++i;
+    } else {
+      while (i < b.size() && a[i] == b[i]) ++i;
     }
-    if (same) return child;
+    return i == b.size();
+  };
+  std::size_t missing = count;
+  for (XmlNode* child = parent->first_node(); child && missing > 0; child = child->next_sibling()) {
+    if (child->type() != rapidxml::node_element) continue;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (found[k] == nullptr && child->name_size() == names[k].size() &&
+          same(child->name(), names[k])) {
+        found[k] = child;
+        --missing;
+      }
+    }
   }
-  return nullptr;
+}
+
+XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase) {
+  const std::string_view names[] = {name};
+  XmlNode* found = nullptr;
+  ChildrenNamed(parent, names, 1, &found, ignoreCase);
+  return found;
 }
 
 NumberRead ReadNumber(const XmlNode* element) {

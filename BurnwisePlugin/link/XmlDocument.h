@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <rapidxml/rapidxml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/api/HostTypes.h"
@@ -63,6 +64,10 @@ UploadResult ParseUpload(XmlDocument& doc, char* text);
 // Reading uploads: the first child element with exactly this name (or,
 // with ignoreCase, this name in any letter case); nullptr when absent.
 XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase = false);
+// The same for several names in one walk over the children: found[i] is
+// ChildNamed(parent, names[i], ignoreCase) for each of the count names.
+void ChildrenNamed(const XmlNode* parent, const std::string_view* names, std::size_t count,
+                   XmlNode** found, bool ignoreCase = false);
 // The number at the start of an element's text, read as "%lf" reads it
 // (link/NumberReader.h); form None when the element is nullptr.
 NumberRead ReadNumber(const XmlNode* element);

@@ -28,6 +28,7 @@
 #include "host/shell/TestWorld.h"
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
+#include "link/PlanMessages.h"
 #include "link/XmlDocument.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/LinkClient.h"
@@ -123,6 +124,7 @@ void RoundTrip(benchmark::State& state, const char* code, bool realTime) {
     us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
   state.counters["answer_bytes"] = static_cast<double>(bytes);
+  state.SetItemsProcessed(static_cast<std::int64_t>(us.size()));  // answers per second
   Percentiles(state, us);
 }
 
@@ -164,6 +166,7 @@ void Echo(benchmark::State& state) {
       }
       us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
+    state.SetItemsProcessed(static_cast<std::int64_t>(us.size()));
     Percentiles(state, us);
   }
   server.join();
@@ -175,6 +178,7 @@ constexpr std::size_t kFullPayload = 15997;
 void UploadHandleMessage(benchmark::State& state) {
   simhost::TestWorld world;
   burnwise::test::AddEarth(world);
+  world.SetRecording(false);  // as the simhost executable runs
   BurnwiseCore core{nullptr};
   LinkServer link;
   const std::string message = "03" + PlanDocument(58, kFullPayload) + "\x03";
@@ -188,17 +192,46 @@ void UploadHandleMessage(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(message.size()));
 }
 
-void UploadParseOnly(benchmark::State& state) {
+// Runs parse on a fresh copy of the full-size plan text per iteration (the
+// parse changes the text in place).
+template <typename Parse>
+void OnFullPlanText(benchmark::State& state, Parse parse) {
   const std::string text = PlanDocument(58, kFullPayload);
   std::vector<char> bytes(text.size() + 1);
   for (auto _ : state) {
     std::copy(text.begin(), text.end(), bytes.begin());
     bytes.back() = '\0';
-    XmlDocument doc;
-    doc.parse<0>(bytes.data());
-    benchmark::DoNotOptimize(doc.first_node());
+    parse(bytes.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void UploadParseOnly(benchmark::State& state) {
+  OnFullPlanText(state, [](char* text) {
+    XmlDocument doc;
+    doc.parse<0>(text);
+    benchmark::DoNotOptimize(doc.first_node());
+  });
+}
+
+// The steps of HandleMessage one by one: the checks and the parse
+// (ParseUpload), then that and reading the records (ParsePlan).
+void UploadChecksAndParse(benchmark::State& state) {
+  OnFullPlanText(state, [](char* text) {
+    XmlDocument doc;
+    benchmark::DoNotOptimize(ParseUpload(doc, text).root);
+  });
+}
+
+void UploadParsePlan(benchmark::State& state) {
+  simhost::TestWorld world;
+  burnwise::test::AddEarth(world);
+  world.SetRecording(false);
+  std::list<ManeuverData> plan;
+  std::string error;
+  OnFullPlanText(state,
+                 [&](char* text) { benchmark::DoNotOptimize(ParsePlan(text, plan, error)); });
+  state.counters["maneuvers"] = static_cast<double>(plan.size());
 }
 
 }  // namespace
@@ -210,5 +243,7 @@ BENCHMARK_CAPTURE(RoundTrip, Vessel02_fast, "02", false)->UseRealTime();
 BENCHMARK(Echo)->Arg(6000)->Arg(700)->UseRealTime();
 BENCHMARK(UploadHandleMessage);
 BENCHMARK(UploadParseOnly);
+BENCHMARK(UploadChecksAndParse);
+BENCHMARK(UploadParsePlan);
 
 BENCHMARK_MAIN();

@@ -4,9 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdint>
-
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -174,6 +173,19 @@ TEST_F(LinkE2E, ClientsThatMisbehaveDoNotStopTheNextFromBeingServed) {
   EXPECT_TRUE(sim_->WaitForLog("^$"));  // the lone terminator's message
 }
 
+// The message that once ended the simulator: an unknown "<!" node whose
+// quote hid 5,320 open elements from the depth check.
+TEST_F(LinkE2E, AnUploadNestedTooDeepIsRefusedAndTheLinkGoesOn) {
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port_, 20s)) << client.LastError();
+  std::string deep = "03<!x \">";
+  for (int i = 0; i < 5320; ++i) deep += "<a>";
+  ASSERT_TRUE(client.Send(deep));
+  EXPECT_EQ(client.Request("04"), "04<ArrayOfManeuverData/>\n\n");
+  EXPECT_TRUE(sim_->WaitForLog(
+      "^Burnwise Error: plan upload ignored: elements nested deeper than 256 levels at byte 774$"));
+}
+
 // One frame per answer into a closed socket would hold the link for
 // minutes; the next client is served at once instead.
 TEST_F(LinkE2E, RequestsOfAClientThatLeftAreDropped) {
@@ -182,7 +194,8 @@ TEST_F(LinkE2E, RequestsOfAClientThatLeftAreDropped) {
     ASSERT_TRUE(gone.Open(port_, 20s)) << gone.LastError();
     std::string requests;
     for (int i = 0; i < 5000; ++i) requests += "02\x03";
-    ASSERT_TRUE(gone.SendBytes(requests + "05<ArrayOfString><string>last</string></ArrayOfString>\x03"));
+    ASSERT_TRUE(
+        gone.SendBytes(requests + "05<ArrayOfString><string>last</string></ArrayOfString>\x03"));
   }
   LinkClient next;
   ASSERT_TRUE(next.Open(port_, 20s)) << next.LastError();

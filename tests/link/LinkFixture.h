@@ -12,6 +12,7 @@
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
 #include "tests/link/LinkTestSupport.h"
+#include "tests/support/SmallStack.h"
 
 namespace burnwise::test {
 
@@ -27,11 +28,15 @@ class LinkFixture : public ::testing::Test {
     world_.ClearRecords();
   }
 
-  // HandleMessage on the message and its terminator, as the worker calls it.
+  // HandleMessage on the message and its terminator, as the worker calls
+  // it, on a small stack: a parse that recurses too deep crashes here.
   bool Handle(const std::string& message) {
     std::vector<char> bytes(message.begin(), message.end());
     bytes.push_back('\x03');
-    return HandleMessage(link_, bytes.data(), static_cast<int>(bytes.size()));
+    bool wanted = false;
+    EXPECT_TRUE(RunOnSmallStack(
+        [&] { wanted = HandleMessage(link_, bytes.data(), static_cast<int>(bytes.size())); }));
+    return wanted;
   }
 
   // A request handled and served as the worker and the next post-step do;

@@ -18,22 +18,29 @@ namespace burnwise::test {
 // Smaller than any thread the host or the module starts.
 constexpr std::size_t kSmallStackBytes = 256 * 1024;
 
+struct SmallStackJob {
+  const std::function<void()>* code;
+  std::exception_ptr failure;
+};
+
+#if defined(_WIN32)
+inline DWORD WINAPI SmallStackEntry(LPVOID arg) {
+#else
+inline DWORD SmallStackEntry(LPVOID arg) {
+#endif
+  auto* job = static_cast<SmallStackJob*>(arg);
+  try {
+    (*job->code)();
+  } catch (...) {
+    job->failure = std::current_exception();
+  }
+  return 0;
+}
+
 inline bool RunOnSmallStack(const std::function<void()>& code,
                             std::size_t stackBytes = kSmallStackBytes) {
-  struct Job {
-    const std::function<void()>* code;
-    std::exception_ptr failure;
-  } job{&code, nullptr};
-  const LPTHREAD_START_ROUTINE entry = [](LPVOID arg) -> DWORD {
-    auto* j = static_cast<Job*>(arg);
-    try {
-      (*j->code)();
-    } catch (...) {
-      j->failure = std::current_exception();
-    }
-    return 0;
-  };
-  HANDLE thread = platform::CreateThread(nullptr, stackBytes, entry, &job, 0, nullptr);
+  SmallStackJob job{&code, nullptr};
+  HANDLE thread = platform::CreateThread(nullptr, stackBytes, SmallStackEntry, &job, 0, nullptr);
   if (thread == nullptr) return false;
   platform::WaitForSingleObject(thread, INFINITE);
   platform::CloseHandle(thread);
