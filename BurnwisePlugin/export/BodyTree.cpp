@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "export/BodyTreeIndex.h"
 #include "link/AnswerDocument.h"
 
 namespace {
@@ -23,11 +24,14 @@ VECTOR3 RelativeVel(OBJHANDLE body, OBJHANDLE ref) {
   return v;
 }
 
-// A body's data and its place in the tree: the first body before it in the
-// list whose sphere strictly contains it, searching downwards from the
-// nearest index. Body 0's sphere of 1e100 takes every body left over.
-std::unique_ptr<CelBodyData> MakeNode(std::int32_t i, double orbitEpoch,
-                                      const std::vector<CelBodyData*>& table) {
+// Rounding of the host's distances against the differences of its global
+// positions stays far below this share of the positions' sizes; the index
+// rules out a sphere only beyond it, so the host decides every comparison
+// that could go either way.
+constexpr double kBoundShare = 1e-6;
+
+// A body's own data, read once per request.
+std::unique_ptr<CelBodyData> ReadBody(std::int32_t i, double orbitEpoch, VECTOR3& globalPos) {
   auto node = std::make_unique<CelBodyData>();
   node->id = i;
   node->handle = oapiGetGbodyByIndex(i);
@@ -35,34 +39,45 @@ std::unique_ptr<CelBodyData> MakeNode(std::int32_t i, double orbitEpoch,
   node->mass = oapiGetMass(node->handle);
   node->radius = oapiGetSize(node->handle);
   node->orbitEpoch = orbitEpoch;
-  if (i == 0) {
-    node->soi = kRootSoi;
-    return node;
-  }
-  for (std::int32_t j = i - 1; j >= 0; --j) {
-    CelBodyData* candidate = table[j];
-    const double d = Norm(RelativePos(node->handle, candidate->handle));
-    // Body 0 also takes a body whose distance is not a number, so that no
-    // body is lost on bad host data.
-    if (d < candidate->soi || j == 0) {
-      node->parent = candidate;
-      node->soi = std::pow(node->mass / candidate->mass, kSoiExponent) * d;
+  globalPos = {0, 0, 0};
+  oapiGetGlobalPos(node->handle, &globalPos);
+  return node;
+}
+
+// The body's place in the tree: the first body before it in the list
+// whose sphere strictly contains it, searching downwards from the nearest
+// index, by the host's distances. The index names the only spheres that
+// can hold it; body 0, whose sphere of 1e100 is not in the index, takes
+// every body left over, also one whose distance is not a number, so that
+// no body is lost on bad host data. Returns the body's position relative
+// to the parent, which the orbit needs again.
+VECTOR3 PlaceBody(CelBodyData& node, const VECTOR3& globalPos,
+                  const std::vector<CelBodyData*>& table, SphereIndex& index) {
+  CelBodyData* parent = table[0];
+  VECTOR3 p{0, 0, 0};
+  bool found = false;
+  for (std::int32_t j : index.Candidates(globalPos)) {
+    p = RelativePos(node.handle, table[j]->handle);
+    if (Norm(p) < table[j]->soi) {
+      parent = table[j];
+      found = true;
       break;
     }
   }
-  return node;
+  if (!found) p = RelativePos(node.handle, parent->handle);
+  node.parent = parent;
+  node.soi = std::pow(node.mass / parent->mass, kSoiExponent) * Norm(p);
+  return p;
 }
 
 // State of a body with moons: the barycentre of the body and its direct
 // moons moves on a clean orbit about the parent; the body gets that
 // orbit's direction of motion, with the speed vis-viva gives at the body's
 // own distance.
-void BarycentreState(const CelBodyData& body, const CelBodyData& parent, double mu, VECTOR3& p,
-                     VECTOR3& v) {
+void BarycentreState(const CelBodyData& body, const CelBodyData& parent, const VECTOR3& parentPos,
+                     const VECTOR3& ownPos, double mu, VECTOR3& p, VECTOR3& v) {
   VECTOR3 bary{0, 0, 0};
-  VECTOR3 parentPos{0, 0, 0};
   oapiGetBarycentre(body.handle, &bary);
-  oapiGetGlobalPos(parent.handle, &parentPos);
   const VECTOR3 pb{bary.x - parentPos.x, bary.y - parentPos.y, bary.z - parentPos.z};
 
   double m = body.mass;
@@ -77,22 +92,24 @@ void BarycentreState(const CelBodyData& body, const CelBodyData& parent, double 
   const double speed = Norm(vb);
 
   const double ab = -mu / (speed * speed - 2.0 * mu / Norm(pb));
-  p = RelativePos(body.handle, parent.handle);
+  p = ownPos;
   const double r = Norm(p);
   const double scale = std::sqrt(2.0 * mu / r - mu / ab) / speed;
   v = {vb.x * scale, vb.y * scale, vb.z * scale};
 }
 
-void ComputeOrbit(CelBodyData& node) {
+// ownPos: the body's position relative to its parent, as the placement
+// read it.
+void ComputeOrbit(CelBodyData& node, const std::vector<VECTOR3>& globalPos, const VECTOR3& ownPos) {
   const CelBodyData& parent = *node.parent;
   const double mu = kGravitationalConstant * (parent.mass + node.mass);
   VECTOR3 p{0, 0, 0};
   VECTOR3 v{0, 0, 0};
   if (node.children.empty()) {
-    p = RelativePos(node.handle, parent.handle);
+    p = ownPos;
     v = RelativeVel(node.handle, parent.handle);
   } else {
-    BarycentreState(node, parent, mu, p, v);
+    BarycentreState(node, parent, globalPos[static_cast<std::size_t>(parent.id)], ownPos, mu, p, v);
   }
   node.orbit = StateToElements({p.x, p.z, p.y}, {v.x, v.z, v.y}, mu);
 }
@@ -108,20 +125,25 @@ std::unique_ptr<CelBodyData> SnapshotBodies(double mjd) {
 
   // The table only indexes the nodes; each node is owned by its parent,
   // the root by the caller.
-  std::vector<CelBodyData*> table(static_cast<std::size_t>(count), nullptr);
-  std::unique_ptr<CelBodyData> root;
-  for (std::int32_t i = 0; i < count; ++i) {
-    std::unique_ptr<CelBodyData> node = MakeNode(i, orbitEpoch, table);
-    table[i] = node.get();
-    if (node->parent != nullptr) {
-      node->parent->children.push_back(std::move(node));
-    } else if (i == 0) {
-      root = std::move(node);
-    }
+  const auto n = static_cast<std::size_t>(count);
+  std::vector<CelBodyData*> table(n, nullptr);
+  std::vector<std::unique_ptr<CelBodyData>> nodes(n);
+  std::vector<VECTOR3> globalPos(n), toParent(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    nodes[i] = ReadBody(static_cast<std::int32_t>(i), orbitEpoch, globalPos[i]);
+    table[i] = nodes[i].get();
+  }
+  std::unique_ptr<CelBodyData> root = std::move(nodes[0]);
+  root->soi = kRootSoi;
+  SphereIndex index(kBoundShare, n);
+  for (std::size_t i = 1; i < n; ++i) {
+    toParent[i] = PlaceBody(*table[i], globalPos[i], table, index);
+    index.Insert(static_cast<std::int32_t>(i), globalPos[i], table[i]->soi);
+    table[i]->parent->children.push_back(std::move(nodes[i]));
   }
   // Orbits only once every child list is complete: bodies with moons
   // follow their barycentre.
-  for (std::int32_t i = 1; i < count; ++i) ComputeOrbit(*table[i]);
+  for (std::size_t i = 1; i < n; ++i) ComputeOrbit(*table[i], globalPos, toParent[i]);
   return root;
 }
 

@@ -23,6 +23,7 @@ void AnswerDocument(LinkServer& link, const std::function<void(XmlDocument&)>& b
   std::size_t n = 0;
   try {
     XmlDocument doc;
+    ReusePoolBlocks(doc);
     build(doc);
     n = PrintDocument(doc, link.answer, kAnswerCodeBytes);
   } catch (const std::exception& ex) {

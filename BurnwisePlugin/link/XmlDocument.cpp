@@ -86,14 +86,6 @@ XmlNode* VectorElement(XmlDocument& doc, const char* name, const VECTOR3& v) {
   return node;
 }
 
-std::size_t PrintDocument(const XmlDocument& doc, std::vector<char>& buffer, std::size_t offset) {
-  std::string text;
-  rapidxml::print(std::back_inserter(text), doc, 0);
-  if (buffer.size() < offset + text.size() + 1) buffer.resize(offset + text.size() + 1);
-  std::memcpy(buffer.data() + offset, text.data(), text.size());
-  return text.size();
-}
-
 std::string UploadResult::Message() const {
   if (status == UploadStatus::Ok || status == UploadStatus::NoRoot) return description;
   return description + " at byte " + std::to_string(offset);

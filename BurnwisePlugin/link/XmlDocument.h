@@ -26,6 +26,12 @@ XmlNode* IntegerElement(XmlDocument& doc, const char* name, std::int32_t value);
 // An element with NumberElement children x, y and z.
 XmlNode* VectorElement(XmlDocument& doc, const char* name, const VECTOR3& v);
 
+// Lets the document's memory pool take its blocks from, and give them back
+// to, a small store kept by the calling thread (at most 64 blocks): a large
+// answer then reuses warm memory instead of fresh pages. The document must
+// be released on the thread that called this.
+void ReusePoolBlocks(XmlDocument& doc);
+
 // Prints the whole document with print flags 0 into buffer at offset,
 // growing the buffer when the document needs more room than it has (one
 // byte is kept free behind the document for the terminator). No NUL is

@@ -1,7 +1,8 @@
 // Time on the simulation thread for one "01" request: the body snapshot and
 // the printing of its tree, for the default system and for synthetic
 // systems of 60 and 1000 bodies. Baselines in the same run: the snapshot
-// alone, and printing an already built document of the same tree.
+// alone, building the document of a tree built beforehand, and printing an
+// already built document of the same tree.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/BurnwiseCore.h"
 #include "export/BodyTree.h"
 #include "host/shell/TestWorld.h"
+#include "link/LinkServer.h"
 
 namespace {
 
@@ -65,19 +68,20 @@ std::unique_ptr<TestWorld> WorldFor(int count) {
 
 constexpr double kMjd = 55000.5;
 
-// The measured request: snapshot, document, print into the answer buffer.
+// The measured request, as the post-step serves it: snapshot, document,
+// print into the link's answer buffer, which is kept from one answer to
+// the next.
 void BM_SnapshotAndPrint(benchmark::State& state) {
   const auto world = WorldFor(static_cast<int>(state.range(0)));
-  std::vector<char> answer(32768);
-  std::size_t bytes = 0;
+  BurnwiseCore core(nullptr);
+  LinkServer link;
   for (auto _ : state) {
-    const auto root = SnapshotBodies(kMjd);
-    XmlDocument doc;
-    doc.append_node(CelBodyDataElement(*root, doc));
-    bytes = PrintDocument(doc, answer, 2);
-    benchmark::DoNotOptimize(answer.data());
+    link.requestKind = CelestialBodies;
+    link.state = RequestPending;
+    AnswerCelestialBodies(core, link, kMjd);
+    benchmark::DoNotOptimize(link.answer.data());
   }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["bytes"] = static_cast<double>(link.answerLength);
 }
 
 // Baseline: the snapshot alone.
@@ -101,11 +105,24 @@ void BM_PrintOnly(benchmark::State& state) {
   }
 }
 
+// Baseline: building the document of a tree built beforehand, unprinted.
+void BM_DocumentOnly(benchmark::State& state) {
+  const auto world = WorldFor(static_cast<int>(state.range(0)));
+  const auto root = SnapshotBodies(kMjd);
+  for (auto _ : state) {
+    XmlDocument doc;
+    ReusePoolBlocks(doc);  // as the answer does
+    doc.append_node(CelBodyDataElement(*root, doc));
+    benchmark::DoNotOptimize(doc.first_node());
+  }
+}
+
 // 0 stands for the default system.
 void Sizes(benchmark::internal::Benchmark* b) { b->Arg(0)->Arg(60)->Arg(1000); }
 
 BENCHMARK(BM_SnapshotAndPrint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DocumentOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrintOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,7 +22,9 @@ HostState* Host(const char* function, const void* a = nullptr, const void* b = n
     ReportBadCall(function, "no simulation");
     return nullptr;
   }
-  RecordCall(*h, VesselAmong(*h, a, b), function);
+  // The vessel is looked up only for a record that is kept.
+  const bool recording = h->recording.load(std::memory_order_relaxed);
+  RecordCall(*h, recording ? VesselAmong(*h, a, b) : nullptr, function);
   return h;
 }
 

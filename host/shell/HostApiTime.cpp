@@ -2,6 +2,7 @@
 #include "host/api/HostApi.h"
 #include "host/shell/HostState.h"
 #include "host/shell/Log.h"
+#include "host/shell/ThrowInjection.h"
 
 using simhost::CurrentHost;
 using simhost::HostState;
@@ -46,6 +47,8 @@ void oapiSetTimeAcceleration(double warp) {
 }
 
 void oapiWriteLog(const char* line) {
+  // Also without a world: the window host's modules log before any exists.
+  simhost::InjectedThrowPoint("oapiWriteLog");
   if (HostState* h = CurrentHost()) RecordCall(*h, nullptr, "oapiWriteLog");
   if (line == nullptr) {
     simhost::ReportBadCall("oapiWriteLog", "empty text");

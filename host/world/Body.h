@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/world/Object.h"
 #include "host/world/Vec3.h"
@@ -46,6 +47,8 @@ class Body final : public Object {
 
   int Index() const { return index_; }
   const Body* Parent() const { return parent_; }
+  // The bodies whose parent this is, in list order.
+  const std::vector<const Body*>& Satellites() const { return satellites_; }
   const KeplerElements& Orbit() const { return orbit_; }
   // State of a body without parent: position held, velocity as given.
   const Vec3& FixedPos() const { return fixedPos_; }
@@ -65,6 +68,7 @@ class Body final : public Object {
   int index_;
   double mass_, radius_;
   const Body* parent_;
+  std::vector<const Body*> satellites_;
   Vec3 fixedPos_, fixedVel_;
   KeplerElements orbit_;
   // Perifocal axes in the global frame and mean motion, fixed at creation.

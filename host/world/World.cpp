@@ -71,7 +71,8 @@ Body* World::AddBody(const BodyDef& def, Refusal* why) {
     return refuse("state must be finite");
   }
   bodies_.push_back(std::unique_ptr<Body>(new Body(static_cast<int>(bodies_.size()), def)));
-  liveBodies_.insert(bodies_.back().get());
+  liveBodies_.Insert(bodies_.back().get());
+  if (Body* parent = LookupBody(def.parent)) parent->satellites_.push_back(bodies_.back().get());
   UpdateBodies();
   return bodies_.back().get();
 }
@@ -82,14 +83,15 @@ Body* World::FindBody(const std::string& name) const {
   return nullptr;
 }
 
+// The satellites in list order: the sum is the same, bit for bit, as one
+// over the whole list, without a look at every body.
 Vec3 World::Barycentre(const Body& body) const {
   double m = body.Mass();
   Vec3 sum = body.GlobalPos() * m;
-  for (const auto& b : bodies_)
-    if (b->Parent() == &body) {
-      m += b->Mass();
-      sum += b->GlobalPos() * b->Mass();
-    }
+  for (const Body* b : body.Satellites()) {
+    m += b->Mass();
+    sum += b->GlobalPos() * b->Mass();
+  }
   return m > 0 ? sum / m : body.GlobalPos();
 }
 
@@ -121,7 +123,7 @@ Vessel* World::CreateVessel(const std::string& name, const VesselClass& cls, Ref
     return nullptr;
   }
   vessels_.push_back(std::unique_ptr<Vessel>(new Vessel(name, cls)));
-  liveVessels_.insert(vessels_.back().get());
+  liveVessels_.Insert(vessels_.back().get());
   Vessel* v = vessels_.back().get();
   v->ref_ = StrongestPull(nullptr, {});
   if (v->ref_) v->relPos_ = -v->ref_->GlobalPos(), v->relVel_ = -v->ref_->GlobalVel();
@@ -136,7 +138,7 @@ void World::DeleteVessel(Vessel* vessel) {
   for (auto* points : {&vessel->childPoints_, &vessel->parentPoints_})
     for (auto& p : *points)
       if (p->peer) p->peer->peer = nullptr, p->peer = nullptr;
-  liveVessels_.erase(vessel);
+  liveVessels_.Erase(vessel);
   vessels_.erase(vessels_.begin() + static_cast<std::ptrdiff_t>(IndexOf(*vessel)));
   RebuildGroups();
 }
@@ -158,15 +160,14 @@ Object* World::LookupObject(const void* handle) const {
   return LookupVessel(handle);
 }
 
-// Every host call checks its handle: a set keeps that constant-time.
+// Every host call checks its handle: a set keeps that constant-time. Only
+// an address found in the set is turned back into an object.
 Body* World::LookupBody(const void* handle) const {
-  auto it = liveBodies_.find(handle);
-  return it != liveBodies_.end() ? static_cast<Body*>(const_cast<void*>(*it)) : nullptr;
+  return liveBodies_.Contains(handle) ? static_cast<Body*>(const_cast<void*>(handle)) : nullptr;
 }
 
 Vessel* World::LookupVessel(const void* handle) const {
-  auto it = liveVessels_.find(handle);
-  return it != liveVessels_.end() ? static_cast<Vessel*>(const_cast<void*>(*it)) : nullptr;
+  return liveVessels_.Contains(handle) ? static_cast<Vessel*>(const_cast<void*>(handle)) : nullptr;
 }
 
 // ---- States ----

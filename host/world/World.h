@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "host/world/Body.h"
 #include "host/world/BodyStates.h"
+#include "host/world/HandleSet.h"
 #include "host/world/LoadProblem.h"
 #include "host/world/Vec3.h"
 #include "host/world/Vessel.h"
@@ -122,7 +122,7 @@ class World {
   ProblemSink sink_;
   std::vector<std::unique_ptr<Body>> bodies_;
   std::vector<std::unique_ptr<Vessel>> vessels_;
-  std::unordered_set<const void*> liveBodies_, liveVessels_;  // for the handle checks
+  HandleSet liveBodies_, liveVessels_;  // for the handle checks
   std::string classDir_;
   std::map<std::string, VesselClass> classes_;
   std::vector<Vessel*> leaders_;

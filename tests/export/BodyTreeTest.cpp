@@ -12,6 +12,7 @@
 #include "export/BodyTree.h"
 #include "host/shell/TestWorld.h"
 #include "link/LinkServer.h"
+#include "tests/export/PrintedTree.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ OBJHANDLE AddFixed(TestWorld& world, const std::string& name, double mass, VECTO
   b.pos = pos;
   b.vel = vel;
   return world.AddBody(b);
-}
-
-std::string Printed(const CelBodyData& root) {
-  XmlDocument doc;
-  doc.append_node(CelBodyDataElement(root, doc));
-  std::string text;
-  rapidxml::print(std::back_inserter(text), doc, 0);
-  return text;
 }
 
 const CelBodyData* Find(const CelBodyData& node, std::int32_t id) {

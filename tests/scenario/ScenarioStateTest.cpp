@@ -267,6 +267,25 @@ TEST_F(ScenarioStateTest, HostileTargetNamesWriteNoLinesIntoTheFile) {
   EXPECT_EQ(Plan().size(), 1u);
 }
 
+// The same holds for what the host names: a value with a line break is
+// never written, whichever line it would be.
+TEST_F(ScenarioStateTest, AHostNameWithALineBreakLeavesItsLineOut) {
+  simhost::BodySpec odd;
+  odd.name = "Odd\nBEGIN_VESSEL X";
+  odd.mass = 1e20;
+  odd.radius = 1e5;
+  odd.pos = {1e9, 0, 0};
+  const OBJHANDLE body = world_.AddBody(odd);
+  ASSERT_NE(body, nullptr);
+  SetPlan({{55000.1, 55000.2, body, {0, 1, 0}, 1.0}, Burn(600, 60)});
+  const Lines saved = Save();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].rfind("MANEUVER ", 0), 0u);
+  EXPECT_EQ(saved[0].find('\n'), std::string::npos);
+  EXPECT_EQ(world_.LogLines(),
+            Lines{"Burnwise Error: scenario line MANEUVER left out: its value holds a line break"});
+}
+
 TEST_F(ScenarioStateTest, EveryNameLeftOutStillSavesTheLine) {
   SetTargets({"a\nb"});
   EXPECT_EQ(Save(), Lines{"TARGETS"});

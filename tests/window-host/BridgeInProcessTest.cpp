@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/shell/Log.h"
 #include "host/shell/ModuleRegistry.h"
+#include "host/shell/ThrowInjection.h"
 #include "host/shell/windows/WindowHost.h"
 #include "tests/support/SimProcess.h"
 
@@ -24,8 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-TEST(BridgeInProcess, MadeOnceAndInitAtEverySimulationStart) {
-  TempDir dir;
+// A private root with the module, its launcher and the hosted test
+// application, the module loaded from it as the host loads it; gives the
+// module folder.
+fs::path LoadFromPrivateRoot(const TempDir& dir) {
   const fs::path plugin = dir.Path() / "Sim" / "Modules" / "Plugin";
   const fs::path built = fs::path(RequiredEnv("BURNWISE_SIM_ROOT")) / "Modules" / "Plugin";
   fs::create_directories(plugin);
@@ -34,9 +38,67 @@ TEST(BridgeInProcess, MadeOnceAndInitAtEverySimulationStart) {
     fs::copy_file(built / f, plugin / f);
   fs::copy_file(fs::path(BURNWISE_TEST_APPS) / "HostedApp.exe",
                 dir.Path() / "Sim" / "Burnwise" / "BurnwiseApp.exe");
-  const fs::path calls = dir.Path() / "Sim" / "Burnwise" / "calls.log";
+  EXPECT_TRUE(simhost::LoadModuleLibrary((plugin / "BurnwiseDlg.so").string()));
+  return plugin;
+}
 
-  ASSERT_TRUE(simhost::LoadModuleLibrary((plugin / "BurnwiseDlg.so").string()));
+// The command and the simulation start make the bridge at their first
+// call; a host call that throws there is one log line of the module, and
+// the next call makes the bridge after all.
+TEST(BridgeInProcess, AFailureWhileMakingTheBridgeIsOneLineAndTheNextCallMakesIt) {
+  TempDir dir;
+  LoadFromPrivateRoot(dir);
+  const fs::path calls = dir.Path() / "Sim" / "Burnwise" / "calls.log";
+  const simhost::LoadedModule* module = simhost::FindLoadedModule("BurnwiseDlg");
+  ASSERT_NE(module, nullptr);
+
+  simhost::ClearLogLines();
+  simhost::ThrowOnNextCall("GetModuleFileNameA");
+  ASSERT_TRUE(simhost::windows::RunCustomCommand("Burnwise"));
+  simhost::ThrowOnNextCall("GetModuleFileNameA");
+  module->openRenderViewport(nullptr, 800, 600, FALSE);
+  EXPECT_FALSE(simhost::ThrowInjectionArmed());
+  EXPECT_THAT(simhost::KeptLogLines(),
+              ElementsAre("BurnwiseDlg: the Burnwise command failed: std::bad_alloc",
+                          "BurnwiseDlg: the simulation start failed: std::bad_alloc"));
+  EXPECT_FALSE(fs::exists(calls));
+
+  module->openRenderViewport(nullptr, 800, 600, FALSE);
+  ASSERT_TRUE(simhost::windows::RunCustomCommand("Burnwise"));
+  EXPECT_THAT(ReadLines(calls),
+              ElementsAre("set CreateDialogFunction nonzero", "set CloseDialogFunction nonzero",
+                          "set Wrapper nonzero", "Init", "Open"));
+}
+
+// The launcher writes to the host log through the module; a log call that
+// throws there does not unwind into the managed runtime.
+TEST(BridgeInProcess, AThrowingLogCallFromTheLauncherIsCaught) {
+  TempDir dir;
+  LoadFromPrivateRoot(dir);
+  fs::remove(dir.Path() / "Sim" / "Burnwise" / "BurnwiseApp.exe");  // the launcher logs that
+  const simhost::LoadedModule* module = simhost::FindLoadedModule("BurnwiseDlg");
+  ASSERT_NE(module, nullptr);
+
+  simhost::ClearLogLines();
+  simhost::ThrowOnNextCall("oapiWriteLog");
+  module->openRenderViewport(nullptr, 800, 600, FALSE);
+  EXPECT_FALSE(simhost::ThrowInjectionArmed());
+  const auto logged = simhost::KeptLogLines();
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged[0], "BurnwiseDlg: the application's log line failed: std::bad_alloc");
+  // The host runs on: the next simulation start logs as it should.
+  simhost::ClearLogLines();
+  module->openRenderViewport(nullptr, 800, 600, FALSE);
+  ASSERT_TRUE(simhost::windows::RunCustomCommand("Burnwise"));
+  for (const auto& line : simhost::KeptLogLines()) {
+    EXPECT_EQ(line.find("failed: std::bad_alloc"), std::string::npos) << line;
+  }
+}
+
+TEST(BridgeInProcess, MadeOnceAndInitAtEverySimulationStart) {
+  TempDir dir;
+  const fs::path plugin = LoadFromPrivateRoot(dir);
+  const fs::path calls = dir.Path() / "Sim" / "Burnwise" / "calls.log";
   const simhost::LoadedModule* module = simhost::FindLoadedModule("BurnwiseDlg");
   ASSERT_NE(module, nullptr);
   ASSERT_NE(module->openRenderViewport, nullptr);

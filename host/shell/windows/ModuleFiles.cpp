@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/shell/ThrowInjection.h"
 #include "platform/WinWindow.h"
 
 extern "C" DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
+  simhost::InjectedThrowPoint("GetModuleFileNameA");
   if (fileName == nullptr || size == 0) return 0;
   fileName[0] = '\0';
   Dl_info info{};

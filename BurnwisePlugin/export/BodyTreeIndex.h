@@ -1,0 +1,66 @@
+// The spheres of influence placed so far in the body tree, indexed by where
+// they lie: which of them can hold a point, without a look at every one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/api/HostApi.h"
+
+// Spheres are kept on grid levels (cells 16^k wide) whose cell is at least
+// as wide as the sphere, so each sphere lies in at most eight cells of its
+// level and a point meets one cell per level; the spheres of that cell are
+// then measured. A sphere that cannot be placed (not finite, or too large
+// for the grid) is measured for every point.
+class SphereIndex {
+ public:
+  // share: a point that the index rules out lies outside the sphere by
+  // more than this share of both positions' sizes, which bounds any
+  // rounding of the host's distances against the positions' difference.
+  // expected: the number of spheres to make room for.
+  SphereIndex(double share, std::size_t expected);
+
+  void Insert(std::int32_t id, const VECTOR3& centre, double radius);
+  // The ids of every sphere that may hold the point, in descending order.
+  // Each sphere that holds it (radius plus margin) is among them; a point
+  // that is not finite gets every sphere.
+  const std::vector<std::int32_t>& Candidates(const VECTOR3& point);
+
+ private:
+  struct Cell {
+    std::int64_t x, y, z;
+    int level;
+    bool operator==(const Cell&) const = default;
+  };
+  struct Slot {
+    Cell cell;
+    std::int32_t head;  // first entry, -1 for an empty slot
+  };
+  struct Entry {
+    std::int32_t id;
+    std::int32_t next;  // next entry of the same cell, -1 at the end
+  };
+  struct Level {
+    int exponent;  // cells are 2^exponent wide
+    double scale;  // 2^-exponent
+  };
+  struct Sphere {
+    VECTOR3 centre;
+    double radius;  // grown by the share
+  };
+
+  static std::size_t Hash(const Cell& c);
+  void Add(const Cell& c, std::int32_t id);
+  void Grow();
+  void Measure(std::int32_t id, const VECTOR3& point);
+
+  double share_;
+  std::vector<Slot> slots_;  // open addressing; size a power of two
+  std::size_t used_ = 0;
+  std::vector<Entry> entries_;
+  std::vector<Level> levels_;             // levels that hold a sphere
+  std::vector<Sphere> spheres_;           // by id
+  std::vector<std::int32_t> everywhere_;  // spheres off the grid
+  std::vector<std::int32_t> all_;
+  std::vector<std::int32_t> found_;
+};
