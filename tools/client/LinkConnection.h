@@ -51,20 +51,19 @@ class LinkConnection {
   LinkConnection(const LinkConnection&) = delete;
   LinkConnection& operator=(const LinkConnection&) = delete;
 
-  // Connects to host:port. A refused connection is retried every 20 ms
-  // until the time-out, so that a server that is still starting is found.
+  // Connects to host:port within timeout. A refused connection is retried
+  // every 20 ms until the time-out, so that a server that is still starting
+  // is found.
   bool Connect(const std::string& host, int port, std::chrono::milliseconds timeout) {
     return Connect(host, port, timeout, timeout);
   }
 
   // The same, but a refused connection is retried only for retryRefused
-  // (zero: it fails at once), while a connection that is not answered may
-  // take the whole time-out.
+  // (zero: it fails at once); each attempt is bounded by timeout.
   bool Connect(const std::string& host, int port, std::chrono::milliseconds timeout,
                std::chrono::milliseconds retryRefused) {
     Close();
     const auto retryUntil = Deadline(retryRefused);
-    const auto deadline = std::max(Deadline(timeout), retryUntil);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -75,15 +74,15 @@ class LinkConnection {
     }
     std::string why = "timed out";
     while (true) {
+      const auto attemptUntil = std::max(Deadline(timeout), retryUntil);
       for (addrinfo* ai = found; ai != nullptr && fd_ < 0; ai = ai->ai_next) {
-        why = TryConnect(*ai, deadline);
+        why = TryConnect(*ai, attemptUntil);
       }
-      if (fd_ >= 0 || Clock::now() >= deadline) break;
+      if (fd_ >= 0 || Clock::now() >= retryUntil) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (Clock::now() >= retryUntil) break;
     }
     ::freeaddrinfo(found);
-    if (fd_ < 0) return Fail("cannot connect to " + host + ":" + service + ": " + why);
+    if (fd_ < 0) return Fail(why);
     error_.clear();
     return true;
   }

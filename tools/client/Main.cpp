@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     link.SetTimeout(Millis(timeoutSeconds));
     const std::string at = address.host + ":" + std::to_string(address.port);
     if (!link.Connect(address.host, address.port, Millis(timeoutSeconds), Millis(waitSeconds))) {
-      std::cerr << "burnwise-client: no link: " << link.LastError() << "\n";
+      std::cerr << "burnwise-client: no link at " << at << ": " << link.LastError() << "\n";
       return false;
     }
     if (!link.ReadGreeting()) {
