@@ -33,7 +33,10 @@ bool SplitTelemetry(const std::string& arg, std::string* file, int* every) {
 
 int main(int argc, char** argv) {
   // A reader that goes away (a test, a client) must not end the host.
+  // Windows has no such signal: a write to a closed pipe just fails.
+#if defined(SIGPIPE)
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   simhost::SessionOptions o;
   o.root = SIMHOST_DEFAULT_ROOT;
   std::string modules, telemetry;

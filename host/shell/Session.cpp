@@ -125,9 +125,33 @@ void ConsoleLoop(Session& session, const SessionOptions& o) {
 Session::Session(TestWorld& world, const SessionOptions& options, std::ostream& out)
     : world_(world), options_(options), out_(out) {}
 
+namespace {
+
+std::function<void()>& AfterStepHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetAfterStepHook(std::function<void()> hook) { AfterStepHook() = std::move(hook); }
+
+void StartSimulationRun(HostState& host) {
+  for (const auto& m : LoadedModules()) {
+    if (m.openRenderViewport == nullptr) continue;
+    try {
+      m.openRenderViewport(nullptr, 0, 0, FALSE);
+    } catch (...) {
+      WriteLogLine("simhost: opcOpenRenderViewport of " + m.name + " failed");
+    }
+  }
+  StartHostSimulation(host);
+}
+
 void Session::StepOnce() {
   StepHost(Host());
   telemetry.AfterStep(Host());
+  if (AfterStepHook()) AfterStepHook()();
 }
 
 void Session::Steps(long n) {
@@ -211,15 +235,7 @@ int RunSession(const SessionOptions& o, std::ostream& out, std::ostream& err) {
     }
     BuildScenarioWorld(host, *scenario, scenarioPath);
     LoadModuleBlocks(*scenario);
-    for (const auto& m : LoadedModules()) {
-      if (m.openRenderViewport == nullptr) continue;
-      try {
-        m.openRenderViewport(nullptr, 0, 0, FALSE);
-      } catch (...) {
-        WriteLogLine("simhost: opcOpenRenderViewport of " + m.name + " failed");
-      }
-    }
-    StartHostSimulation(host);
+    StartSimulationRun(host);
     out << kReadyLine << std::endl;
 
     ConsoleLoop(session, o);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -64,5 +65,14 @@ class Session {
 
 // Runs one console line; a wrong command gets one "error: ..." line.
 void ExecuteConsoleLine(Session& session, const std::string& line);
+
+// Starts a simulation run as the host does: every module's render window
+// opens (opcOpenRenderViewport), then the simulation-start callbacks.
+void StartSimulationRun(HostState& host);
+
+// Called after every step of a session, on the simulation thread: a host
+// with windows of its own delivers their messages there, between frames.
+// One at a time; an empty function removes it.
+void SetAfterStepHook(std::function<void()> hook);
 
 }  // namespace simhost
