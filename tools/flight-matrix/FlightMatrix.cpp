@@ -92,6 +92,11 @@ class TelemetryReader {
     std::lock_guard<std::mutex> lock(m_);
     return rows_;
   }
+  // Rows with more or fewer fields than the header names.
+  long Malformed() {
+    std::lock_guard<std::mutex> lock(m_);
+    return malformed_;
+  }
 
  private:
   void Read() {
@@ -114,6 +119,9 @@ class TelemetryReader {
     }
     std::vector<double> fields;
     while (std::getline(in, line)) {
+      // A line without its line break is one the writer was stopped in the
+      // middle of: its missing fields are not the world's.
+      if (in.eof()) break;
       fields.clear();
       const char* p = line.c_str();
       while (true) {
@@ -124,7 +132,12 @@ class TelemetryReader {
         if (comma == nullptr) break;
         p = comma + 1;
       }
-      auto f = [&](size_t k) { return at[k] < fields.size() ? fields[at[k]] : NAN; };
+      if (fields.size() != column.size()) {
+        std::lock_guard<std::mutex> lock(m_);
+        ++malformed_;
+        continue;
+      }
+      auto f = [&](size_t k) { return fields[at[k]]; };
       Row row{f(0),
               {f(1), f(2), f(3)},
               {f(4), f(5), f(6)},
@@ -143,6 +156,7 @@ class TelemetryReader {
   std::thread thread_;
   std::mutex m_;
   std::vector<Row> rows_;
+  long malformed_ = 0;
 };
 
 // Total thrust of the Corvette's main group, from its class file.
@@ -249,6 +263,9 @@ class Flight {
     reader.Unblock();
     reader.Join();
     if (!flown) return result;
+    if (reader.Malformed() > 0) {
+      return Failed(result, std::to_string(reader.Malformed()) + " malformed telemetry rows");
+    }
     const std::vector<Row> rows = reader.Rows();
     if (!o_.dumpDir.empty()) Dump(rows);
     Measure(rows, result);
@@ -261,14 +278,35 @@ class Flight {
     return r;
   }
 
-  // Runs one console line and waits for its answer: simhost answers every
-  // line with at least one line once it has carried it out (the telemetry
-  // is buffered, so it cannot tell when a step is done).
-  bool Command(const std::string& line) {
-    const size_t before = sim_->Output().size();
+  // Runs one console line and waits until simhost has carried it out (the
+  // telemetry is buffered, so it cannot tell when a step is done). Only the
+  // command's own answer says so: event lines ("event ...") come out during
+  // a run and the module's log lines ("log: ...") from the link thread at any
+  // time, so the first new line may arrive long before the run has ended.
+  // True on `answer` (the start of the answer line), false on an error line
+  // or at the time-out.
+  bool Command(const std::string& line, const std::string& answer) {
+    size_t seen = sim_->Output().size();
     if (!sim_->Send(line)) return false;
     const auto timeout = std::chrono::milliseconds(long(1000 * o_.wallTimeoutSeconds));
-    return burnwise::test::PollUntil([&] { return sim_->Output().size() > before; }, timeout);
+    bool answered = false;
+    burnwise::test::PollUntil(
+        [&] {
+          const auto lines = sim_->Output();
+          for (; seen < lines.size(); ++seen) {
+            if (lines[seen].rfind(answer, 0) == 0) return answered = true;
+            if (lines[seen].rfind("error: ", 0) == 0) return true;
+          }
+          return false;
+        },
+        timeout);
+    return answered;
+  }
+  bool Run(const std::string& command) { return Command(command, command + ": "); }
+  bool Warp(double factor) { return Command("warp " + Format("%g", factor), "warp: "); }
+  bool Press(int button) {
+    return Command("mfd press " + std::to_string(button),
+                   "mfd press " + std::to_string(button) + ": ");
   }
 
   bool FlyOnConsole(int port, FlightResult& result) {
@@ -278,7 +316,9 @@ class Flight {
       return false;
     }
     link.SetTimeout(30s);
-    if (c_.mode == WarpMode::kBeforeUpload) Command("warp " + Format("%g", c_.warp));
+    if (c_.mode == WarpMode::kBeforeUpload && !Warp(c_.warp)) {
+      return Failed(result, "the host did not set the warp"), false;
+    }
 
     // "plan burn" as the pilot runs it; in --fast the host steps only when
     // told, so the answers it waits for are stepped out of the host here.
@@ -294,7 +334,7 @@ class Flight {
       planned = true;
     });
     while (!planned) {
-      if (!Command("step 1")) break;
+      if (!Run("step 1")) break;
       std::this_thread::sleep_for(2ms);
     }
     planner.join();
@@ -310,18 +350,17 @@ class Flight {
       return Failed(result, "plan burn printed no window"), false;
     }
 
-    bool ok = Command("mfd open Burnwise") && Command("mfd press 0") &&  // AB
-              Command("mfd press 1");                                    // AA
+    bool ok = Command("mfd open Burnwise", "mfd open: ") && Press(0) &&  // AB
+              Press(1);                                                  // AA
     if (ok && c_.mode == WarpMode::kRaisedAfterAa) {
-      ok = Command("step " + std::to_string(o_.stepsBeforeRaise)) &&
-           Command("warp " + Format("%g", c_.warp));
+      ok = Run("step " + std::to_string(o_.stepsBeforeRaise)) && Warp(c_.warp);
     }
     if (ok && c_.autoburnOffMidway) {
       abOffAt_ = 0.5 * (mjdStart_ + mjdEnd_);
-      ok = Command("until " + Format("%.12f", abOffAt_)) && Command("mfd press 0");
+      ok = Run("until " + Format("%.12f", abOffAt_)) && Press(0);
     }
-    const double until = mjdEnd_ + kAfterWindowSeconds / kSecondsPerDay;
-    ok = ok && Command("until " + Format("%.12f", until));
+    flightEnd_ = mjdEnd_ + kAfterWindowSeconds / kSecondsPerDay;
+    ok = ok && Run("until " + Format("%.12f", flightEnd_));
     if (!ok) return Failed(result, "the host did not fly to the window's end"), false;
     return true;
   }
@@ -345,6 +384,12 @@ class Flight {
 
   void Measure(const std::vector<Row>& rows, FlightResult& result) const {
     if (rows.size() < 2) return (void)Failed(result, "no telemetry");
+    // Judged only on a whole flight: one the host did not finish says
+    // nothing about the engine at the window's end.
+    if (!(rows.back().mjd >= flightEnd_ - kSameMjd)) {
+      return (void)Failed(result, "telemetry ends at mjd " + Format("%.9f", rows.back().mjd) +
+                                      ", before the flight's end " + Format("%.9f", flightEnd_));
+    }
     const Vec dir = ParseDirection(c_.direction);
     double along = 0;
     size_t lastBurn = 0;
@@ -389,7 +434,12 @@ class Flight {
   double mainThrust_ = NAN;
   double mjdStart_ = NAN, mjdEnd_ = NAN, emptyMass_ = NAN;
   double abOffAt_ = 0;
+  double flightEnd_ = NAN;
 };
+
+// One hour ahead; six at 10000, where with less than 10,000 s to go the
+// module would already have lowered the warp.
+double MatrixLead(double warp) { return warp >= 10000.0 ? 6 * 3600.0 : 3600.0; }
 
 }  // namespace
 
@@ -398,6 +448,7 @@ std::string FlightCase::Name() const {
   s << direction << " " << offsetDeg << "deg w" << warp
     << (mode == WarpMode::kRaisedAfterAa && warp != 1 ? "-raised" : "") << " " << deltaV << "m/s"
     << (autoburnOffMidway ? " AB-off" : "");
+  if (leadSeconds != MatrixLead(warp)) s << " lead" << leadSeconds << "s";
   return s.str();
 }
 
@@ -450,7 +501,7 @@ std::vector<FlightCase> FullMatrix() {
             c.warp = warp;
             c.mode = mode;
             c.deltaV = dv;
-            c.leadSeconds = warp >= 10000.0 ? 6 * 3600.0 : 3600.0;
+            c.leadSeconds = MatrixLead(warp);
             cases.push_back(c);
           }
         }
@@ -472,14 +523,15 @@ std::vector<FlightCase> FullMatrix() {
 }
 
 std::vector<FlightCase> HardestCases() {
-  auto make = [](const char* d, double off, double warp, WarpMode mode, double dv, bool abOff) {
+  auto make = [](const char* d, double off, double warp, WarpMode mode, double dv, bool abOff,
+                 double lead = 0) {
     FlightCase c;
     c.direction = d;
     c.offsetDeg = off;
     c.warp = warp;
     c.mode = mode;
     c.deltaV = dv;
-    c.leadSeconds = warp >= 10000.0 ? 6 * 3600.0 : 3600.0;
+    c.leadSeconds = lead > 0 ? lead : MatrixLead(warp);
     c.autoburnOffMidway = abOff;
     return c;
   };
@@ -493,7 +545,10 @@ std::vector<FlightCase> HardestCases() {
       // High warp with an hour to go: too little time to turn at the rate limit.
       make("normal", 90, 1000, WarpMode::kBeforeUpload, 1000, false),
       // Autoburn switched off inside the window.
-      make("prograde", 90, 1, WarpMode::kBeforeUpload, 100, true),
+      // At warp 1 an hour ahead is 216,000 steps, more than a sanitizer
+      // build flies in the test's minute; ten minutes leave the turn (under
+      // a minute) as much time to settle, and the press mid-burn is the same.
+      make("prograde", 90, 1, WarpMode::kBeforeUpload, 100, true, 600),
       make("prograde", 90, 1000, WarpMode::kBeforeUpload, 1000, true),
   };
 }
