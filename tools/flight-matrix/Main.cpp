@@ -2,7 +2,8 @@
 // the world did (pointing at ignition, delta-v, peak rate, engine at the
 // window's end).
 //
-//   flight-matrix [--jobs N] [--hardest] [--filter TEXT] [--list]
+//   flight-matrix [--jobs N] [--hardest] [--filter TEXT] [--list] [--dump DIR]
+//                 [--raise-after STEPS]
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
   app.add_flag("--list", list, "print the case names and stop");
   flight_matrix::FlyOptions options;
   app.add_option("--dump", options.dumpDir, "write each case's telemetry rows as CSV here");
+  app.add_option("--raise-after", options.stepsBeforeRaise,
+                 "steps at warp 1 between AA on and the raised warp (default 30)")
+      ->check(CLI::Range(1, 1000000));
   CLI11_PARSE(app, argc, argv);
 
   // The build's own simulator root and executables unless told otherwise.
