@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include "host/shell/Session.h"
@@ -56,7 +57,15 @@ int main(int argc, char** argv) {
   app.add_option("--script", o.script, "console lines from this file");
   app.add_option("--save", o.save, "write the scenario here at the end");
   app.add_option("--telemetry", telemetry, "CSV of the focus vessel, FILE.csv[:N] every N steps");
+  app.add_flag("--quiet-log", o.quietLog,
+               "keep the module's log lines off the console (they stay in simhost.log); "
+               "also SIMHOST_QUIET_LOG=1");
+  app.add_flag("--keep-going", o.keepGoing,
+               "a --script goes on after an error (the exit code is still 1)");
   CLI11_PARSE(app, argc, argv);
+  if (const char* q = std::getenv("SIMHOST_QUIET_LOG"); q != nullptr && *q != '\0' && *q != '0') {
+    o.quietLog = true;
+  }
 
   if (!modules.empty()) {
     std::stringstream in(modules);

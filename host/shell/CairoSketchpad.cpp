@@ -63,10 +63,9 @@ CairoPen* DefaultMfdPen(DWORD colourIndex, DWORD intensity, DWORD style) {
   return p.get();
 }
 
-CairoSketchpad::CairoSketchpad(cairo_surface_t* surface, int width, int height)
+CairoSketchpad::CairoSketchpad(cairo_surface_t* surface, int /*width*/, int height)
     : HostSketchpad(surface),
       cr_(cairo_create(surface)),
-      width_(width),
       height_(height),
       font_(DefaultMfdFont(DWORD(height), 0)),
       pen_(DefaultMfdPen(0, 0, 1)),

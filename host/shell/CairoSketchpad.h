@@ -85,7 +85,7 @@ class CairoSketchpad : public HostSketchpad {
   void DrawText(double x, double y, const std::string& text, DWORD colour);
 
   cairo_t* cr_;
-  int width_, height_;
+  int height_;  // of the display; the default font scales with it
   mutable oapi::Font* font_;
   mutable oapi::Pen* pen_;
   mutable oapi::Brush* brush_ = nullptr;

@@ -1,11 +1,13 @@
 // winhost's own console commands: custom commands of modules ("cmd"), the
 // end and start of a simulation run ("simulation"), and the delivery of
-// posted window messages after each of them.
+// posted window messages after each of them and between frames.
+#include <chrono>
 #include <ostream>
 #include <string>
 
 #include "host/shell/ConsoleCommands.h"
 #include "host/shell/HostState.h"
+#include "host/shell/Session.h"
 #include "host/shell/windows/WindowHost.h"
 #include "host/winhost/HostDialogs.h"
 
@@ -46,7 +48,7 @@ void SimulationCommand(const std::string& args, std::ostream& out) {
     simhost::EndHostSimulation(*host);
     out << "simulation: ended\n";
   } else if (action == "start" && !host->running) {
-    simhost::StartHostSimulation(*host);
+    simhost::StartSimulationRun(*host);
     out << "simulation: started\n";
   } else if (action == "end" || action == "start") {
     out << "error: simulation: " << (host->running ? "running" : "not running") << " already\n";
@@ -56,12 +58,26 @@ void SimulationCommand(const std::string& args, std::ostream& out) {
   PumpWindowMessages();
 }
 
+// The window loop of a Windows host between frames, at most every 10 ms of
+// wall-clock time, so that a fast run of many steps does not pay for it.
+void PumpBetweenFrames() {
+  static std::chrono::steady_clock::time_point last{};
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < std::chrono::milliseconds(10)) return;
+  last = now;
+  PumpWindowMessages();
+}
+
 const bool kRegistered =
     simhost::RegisterConsoleCommand("cmd", "cmd LABEL: run a custom command (no label: list them)",
                                     CmdCommand) &&
     simhost::RegisterConsoleCommand(
         "simulation", "simulation end|start: end the simulation run, or start a new one",
-        SimulationCommand);
+        SimulationCommand) &&
+    [] {
+      simhost::SetAfterStepHook(&PumpBetweenFrames);
+      return true;
+    }();
 
 }  // namespace
 }  // namespace winhost

@@ -101,7 +101,12 @@ class ChildProcess {
         !CreatePipe(&out_[kErr], &childErr, &inherit, 0)) {
       throw std::runtime_error("CreatePipe failed");
     }
-    // Only the child's ends are inherited.
+    // Only the child's ends are inherited: not this process's own standard
+    // streams either, or a child that outlives it would hold its reader
+    // (ctest) waiting for their end.
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+      SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT, 0);
+    }
     SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(out_[kOut], HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(out_[kErr], HANDLE_FLAG_INHERIT, 0);

@@ -15,6 +15,7 @@
 
 #include "host/winhost/HostDialogs.h"
 #include "tests/support/SimProcess.h"
+#include "tests/winhost/WindowMetrics.h"
 #include "window-host/native/DialogProc.h"
 #include "window-host/native/Wrapper.h"
 
@@ -83,23 +84,6 @@ std::string Text(HWND h) {
 
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
 DWORD ExStyle(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_EXSTYLE)); }
-
-::testing::AssertionResult SameRect(const RECT& a, const RECT& b) {
-  if (a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "{" << a.left << ", " << a.top << ", " << a.right << ", " << a.bottom << "} is not {"
-         << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
-}
-
-// The client rectangle a window of this style has at this window size: the
-// size less the frame that AdjustWindowRectEx puts around a client area.
-RECT ClientFor(DWORD style, DWORD exStyle, int width, int height) {
-  RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  return RECT{0, 0, width - (frame.right - frame.left), height - (frame.bottom - frame.top)};
-}
 
 class DialogHosting : public ::testing::Test {
  protected:
@@ -178,8 +162,7 @@ TEST_F(DialogHosting, EmbedsTheWindowAsAChildInADialogSizedAroundIt) {
 
   // The dialog: the window's rectangle widened by a caption frame without
   // sizing border; its client area: that less its own frame, which has one.
-  RECT expected = before;
-  AdjustWindowRect(&expected, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE);
+  const RECT expected = DialogAround(before);
   EXPECT_TRUE(SameRect(WindowRect(d), expected));
   const RECT client = ClientFor(Style(d), ExStyle(d), expected.right - expected.left,
                                 expected.bottom - expected.top);

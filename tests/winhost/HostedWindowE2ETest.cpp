@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/SimProcess.h"
+#include "tests/winhost/WindowMetrics.h"
 
 namespace burnwise::test {
 namespace {
@@ -49,14 +50,10 @@ unsigned long NumberAfter(const std::string& line, const std::string& key) {
   return at == std::string::npos ? 0 : std::stoul(line.substr(at + key.size()));
 }
 
-::testing::AssertionResult SameRect(const std::optional<RECT>& a, const RECT& b) {
-  if (!a) return ::testing::AssertionFailure() << "no rectangle";
-  if (a->left == b.left && a->top == b.top && a->right == b.right && a->bottom == b.bottom) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "{" << a->left << ", " << a->top << ", " << a->right << ", " << a->bottom
-         << "} is not {" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
+// A rectangle read from the log, as SameRect.
+::testing::AssertionResult LoggedRectIs(const std::optional<RECT>& a, const RECT& b) {
+  if (!a) return ::testing::AssertionFailure() << "no rectangle in the line";
+  return SameRect(*a, b);
 }
 
 TEST(HostedWindowE2E, AWindowIsHostedInAHostDialogAndClosedWithIt) {
@@ -76,21 +73,34 @@ TEST(HostedWindowE2E, AWindowIsHostedInAHostDialogAndClosedWithIt) {
   // that client area, as the bottom right edge being dragged.
   const auto before = RectAfter(*window, "window");
   ASSERT_TRUE(before);
-  RECT expected = *before;
-  AdjustWindowRect(&expected, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE);
-  EXPECT_TRUE(SameRect(RectAfter(*dialog, "dialog"), expected));
-  RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, NumberAfter(*dialog, " style "), FALSE,
-                     NumberAfter(*dialog, " exstyle "));
-  const RECT client{0, 0, expected.right - expected.left - (frame.right - frame.left),
-                    expected.bottom - expected.top - (frame.bottom - frame.top)};
-  EXPECT_TRUE(SameRect(RectAfter(*dialog, "client"), client));
-  EXPECT_TRUE(SameRect(RectAfter(*sizing, "WM_SIZING " + std::to_string(WMSZ_BOTTOMRIGHT)), client))
+  const RECT expected = DialogAround(*before);
+  EXPECT_TRUE(LoggedRectIs(RectAfter(*dialog, "dialog"), expected));
+  const RECT client = ClientFor(NumberAfter(*dialog, " style "), NumberAfter(*dialog, " exstyle "),
+                                expected.right - expected.left, expected.bottom - expected.top);
+  EXPECT_TRUE(LoggedRectIs(RectAfter(*dialog, "client"), client));
+  EXPECT_TRUE(
+      LoggedRectIs(RectAfter(*sizing, "WM_SIZING " + std::to_string(WMSZ_BOTTOMRIGHT)), client))
       << *sizing;
+
+  // Messages that come after a command are delivered between frames.
+  ASSERT_TRUE(Console(sim, "cmd StartTimer", "^cmd: StartTimer done$"));
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        return Console(sim, "step 1", "^step 1: ") &&
+               sim.WaitForLog("^HostedWindow: WM_TIMER$", 0ms).has_value();
+      },
+      20s));
 
   ASSERT_TRUE(Console(sim, "cmd CloseWindow", "^cmd: CloseWindow done$"));
   EXPECT_TRUE(sim.WaitForLog("^HostedWindow: closed dialog gone window gone$", 20s))
       << ::testing::PrintToString(sim.LogLines());
+
+  // Every run opens the render window first, the next one too.
+  ASSERT_TRUE(Console(sim, "simulation end", "^simulation: ended$"));
+  ASSERT_TRUE(Console(sim, "simulation start", "^simulation: started$"));
+  size_t opened = 0;
+  for (const auto& l : sim.LogLines()) opened += l == "HostedWindow: render viewport" ? 1 : 0;
+  EXPECT_EQ(opened, 2u);
 
   // A dialog still open at the end does not keep the host from ending
   // cleanly once its module is gone.

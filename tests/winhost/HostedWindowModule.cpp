@@ -6,6 +6,10 @@
 // outside: "HostedWindow: ..." lines.
 //   cmd HostWindow    a new top-level window, hosted in a dialog
 //   cmd CloseWindow   the last one's dialog closed
+//   cmd StartTimer    a timer of the window, due after the command's own
+//                     delivery of messages: only the host's window loop
+//                     between frames delivers it
+// and "HostedWindow: render viewport" at every simulation start.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,10 +25,12 @@ namespace {
 constexpr const char* kClass = "BurnwiseHostedWindow";
 // Where the window is before it is hosted, screen pixels.
 constexpr int kX = 200, kY = 150, kWidth = 400, kHeight = 300;
+constexpr UINT_PTR kTimer = 1;
+constexpr UINT kTimerMs = 100;
 
 Burnwise::Client::Wrapper* bridge = nullptr;
 HWND app = nullptr;
-DWORD hostCommand = 0, closeCommand = 0;
+DWORD hostCommand = 0, closeCommand = 0, timerCommand = 0;
 
 void Log(const std::string& line) { oapiWriteLog(("HostedWindow: " + line).c_str()); }
 
@@ -43,6 +49,10 @@ LRESULT CALLBACK AppProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       Log("WM_CLOSE");
       return 0;  // the application decides; it closes nothing here
+    case WM_TIMER:
+      KillTimer(hWnd, kTimer);
+      Log("WM_TIMER");
+      return 0;
     default:
       return DefWindowProcA(hWnd, msg, wParam, lParam);
   }
@@ -81,6 +91,8 @@ void CloseWindow(void*) {
       (IsWindow(app) ? "open" : "gone"));
 }
 
+void StartTimer(void*) { SetTimer(app, kTimer, kTimerMs, nullptr); }
+
 }  // namespace
 
 DLLCLBK void InitModule(HINSTANCE hModule) {
@@ -94,11 +106,15 @@ DLLCLBK void InitModule(HINSTANCE hModule) {
   Burnwise::Client::wrapper = bridge;  // the dialog procedure's bridge
   hostCommand = oapiRegisterCustomCmd("HostWindow", "hosts a new window", &HostWindow, nullptr);
   closeCommand = oapiRegisterCustomCmd("CloseWindow", "closes its dialog", &CloseWindow, nullptr);
+  timerCommand = oapiRegisterCustomCmd("StartTimer", "starts a timer", &StartTimer, nullptr);
 }
+
+DLLCLBK void opcOpenRenderViewport(HWND, DWORD, DWORD, BOOL) { Log("render viewport"); }
 
 DLLCLBK void ExitModule(HINSTANCE hModule) {
   oapiUnregisterCustomCmd(static_cast<int>(hostCommand));
   oapiUnregisterCustomCmd(static_cast<int>(closeCommand));
+  oapiUnregisterCustomCmd(static_cast<int>(timerCommand));
   delete bridge;
   bridge = nullptr;
   UnregisterClassA(kClass, hModule);

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 // winhost stepping only when told to, so that a request stays pending
 // until the test steps.
-class LinkRuns : public ::testing::Test {
+class WinhostLinkRuns : public ::testing::Test {
  protected:
   void SetUp() override {
     port_ = FreeTcpPort();
@@ -60,7 +60,7 @@ class LinkRuns : public ::testing::Test {
   std::unique_ptr<SimProcess> sim_;
 };
 
-TEST_F(LinkRuns, EveryRunHasItsOwnLinkOnTheSamePort) {
+TEST_F(WinhostLinkRuns, EveryRunHasItsOwnLinkOnTheSamePort) {
   for (int run = 0; run < 100; ++run) {
     if (run > 0) {
       ASSERT_TRUE(Console("simulation start", "^simulation: started$")) << run;
@@ -76,7 +76,7 @@ TEST_F(LinkRuns, EveryRunHasItsOwnLinkOnTheSamePort) {
 
 // winhost's own console commands answer every line, also the ones they
 // cannot carry out, and the session goes on.
-TEST_F(LinkRuns, TheHostsCommandsSayWhatTheyCannotDo) {
+TEST_F(WinhostLinkRuns, TheHostsCommandsSayWhatTheyCannotDo) {
   const struct {
     const char* line;
     const char* answer;
@@ -103,9 +103,10 @@ struct EndCase {
 // Test names carry the case's name, not its bytes.
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class LinkSimulationEnd : public LinkRuns, public ::testing::WithParamInterface<EndCase> {};
+class WinhostSimulationEnd : public WinhostLinkRuns,
+                             public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(LinkSimulationEnd, EndsTheWorkerAndTheNextRunServesAgain) {
+TEST_P(WinhostSimulationEnd, EndsTheWorkerAndTheNextRunServesAgain) {
   LinkClient client;
   GetParam().reach(client, port_, *sim_);
   ASSERT_TRUE(Console("simulation end", "^simulation: ended$"));
@@ -130,7 +131,7 @@ std::string LargePlan() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    While, LinkSimulationEnd,
+    While, WinhostSimulationEnd,
     ::testing::Values(EndCase{"NoClientHasCome", [](LinkClient&, int, SimProcess&) {}},
                       EndCase{"AClientIsIdle", [](LinkClient& c, int port,
                                                   SimProcess&) { ASSERT_TRUE(c.Open(port, 20s)); }},
