@@ -30,19 +30,6 @@ std::mutex& ToolsMutex() {
 
 }  // namespace
 
-std::string TextOf(const char* str, int len) {
-  if (str == nullptr || len <= 0) return {};
-  return std::string(str, strnlen(str, static_cast<size_t>(len)));
-}
-
-DWORD MfdColour(DWORD colourIndex, DWORD intensity) {
-  static const DWORD kBright[] = {0x00FF00, 0x00FFFF, 0xFFFFFF, 0x0000FF, 0xFF8080};
-  DWORD c = kBright[colourIndex % 5];
-  if (intensity == 0) return c;
-  // Dim: half of each channel.
-  return ((c & 0xFEFEFE) >> 1);
-}
-
 CairoFont* DefaultMfdFont(DWORD height, DWORD index) {
   static std::map<std::pair<DWORD, DWORD>, std::unique_ptr<CairoFont>> fonts;
   std::lock_guard<std::mutex> lock(ToolsMutex());
@@ -77,7 +64,7 @@ CairoPen* DefaultMfdPen(DWORD colourIndex, DWORD intensity, DWORD style) {
 }
 
 CairoSketchpad::CairoSketchpad(cairo_surface_t* surface, int /*width*/, int height)
-    : oapi::Sketchpad(surface),
+    : HostSketchpad(surface),
       cr_(cairo_create(surface)),
       height_(height),
       font_(DefaultMfdFont(DWORD(height), 0)),
