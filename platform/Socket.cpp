@@ -143,6 +143,11 @@ bool PeerClosed(SOCKET s) {
   return rc > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+SOCKET WakeBlockedCalls(SOCKET s) {
+  if (s != INVALID_SOCKET) ::shutdown(Fd(s), SHUT_RDWR);
+  return s;
+}
+
 int shutdown(SOCKET s, int how) { return Checked(::shutdown(Fd(s), how)); }
 
 int closesocket(SOCKET s) { return Checked(::close(Fd(s))); }

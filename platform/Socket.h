@@ -22,9 +22,15 @@ using ::send;
 using ::setsockopt;
 using ::shutdown;
 using ::socket;
-using ::WSACleanup;
 using ::WSAGetLastError;
-using ::WSAStartup;
+
+// The socket library is started by the first successful call and stays
+// started for the life of the process; later calls report that start.
+// Paired clean-ups then have nothing to release. A module that started
+// and released the library at every simulation run would pull it from
+// under the host's own sockets if the host had not started it itself.
+int WSAStartup(WORD versionRequested, WSADATA* data);
+int WSACleanup();
 }  // namespace platform
 
 #else
@@ -122,5 +128,15 @@ int SetSendTimeout(SOCKET s, DWORD milliseconds);
 // connection has failed, even while bytes it sent before are still unread.
 // Never blocks; false when the system cannot tell.
 bool PeerClosed(SOCKET s);
+
+// Makes the calls that other threads are blocked in on s (accept, recv,
+// send) fail, so that they return. Returns the socket that the caller
+// still has to close once those threads are done with it: s itself on
+// POSIX, where shutdown() wakes them and the number stays taken until the
+// close; INVALID_SOCKET on Windows, where shutdown() of a listening socket
+// fails (WSAENOTCONN) and leaves accept blocked, so s is closed here. The
+// caller then forgets the number: the system may give it to a new socket
+// at once, which nobody here may close.
+SOCKET WakeBlockedCalls(SOCKET s);
 
 }  // namespace platform

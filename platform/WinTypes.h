@@ -6,8 +6,16 @@
 #include <cstdint>
 
 #if defined(_WIN32)
+// Windows Sockets 2 first: windows.h would otherwise bring in the older
+// sockets header, which clashes with it.
 #include <windows.h>
+#include <winsock2.h>
 #else
+
+// Calling conventions: the Windows API's (stdcall on 32-bit Windows) and
+// that of callbacks the system calls; nothing to say elsewhere.
+#define WINAPI
+#define CALLBACK
 
 using DWORD = std::uint32_t;
 using UINT = unsigned int;

@@ -8,14 +8,12 @@
 
 #if !defined(_WIN32)
 
-#define WINAPI
-
 using LPCSTR = const char*;
 using LPSTR = char*;
 using ATOM = WORD;
 struct HMENU__;
 using HMENU = HMENU__*;
-using WNDPROC = LRESULT (*)(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+using WNDPROC = LRESULT(CALLBACK*)(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 struct WNDCLASSA {
   UINT style;

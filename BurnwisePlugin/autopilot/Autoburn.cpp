@@ -1,27 +1,71 @@
 // Timing half of the burn autopilot: the main engine follows the current
 // burn window, and time acceleration comes down in steps as the next
-// event of the window nears.
+// event of the window nears, or while the vessel could not turn to the
+// burn in time at the factor's rate limit.
+#include <algorithm>
+#include <cmath>
+
 #include "autopilot/AttitudeHold.h"
+#include "autopilot/AttitudeLimits.h"
 #include "core/BurnwiseCore.h"
 
 namespace {
 
-// Time to the next event below which the factor is capped, in days (10,
-// 100, 1000 and 10000 s), and the cap.
+constexpr double kSecondsPerDay = 86400.0;
+
+// Times to the next event, in days, below which the factor is capped.
+constexpr double kTenSecondsInDays = 0.00011574074074074075;
+constexpr double kHundredSecondsInDays = 0.0011574074074074073;
+constexpr double kThousandSecondsInDays = 0.011574074074074073;
+// One unit in the last place below 10000 / 86400, as it has always been compared.
+constexpr double kTenThousandSecondsInDays = 0.11574074074074073;
+
 struct WarpLimit {
   double withinDays;
   double maxFactor;
 };
-constexpr WarpLimit kWarpLimits[] = {{0.00011574074074074075, 1.0},
-                                     {0.0011574074074074073, 10.0},
-                                     {0.011574074074074073, 100.0},
-                                     {0.11574074074074073, 1000.0}};
+constexpr WarpLimit kWarpLimits[] = {{kTenSecondsInDays, 1.0},
+                                     {kHundredSecondsInDays, 10.0},
+                                     {kThousandSecondsInDays, 100.0},
+                                     {kTenThousandSecondsInDays, 1000.0}};
+
+// The turn to the burn direction should take at most this share of the
+// time left before the window, at the rate limit of the factor.
+constexpr double kTurnTimeShare = 0.5;
+
+// The largest power of ten, at least 1, that is not above x.
+double PowerOfTenBelow(double x) {
+  if (!(x >= 10.0)) return 1.0;
+  return std::pow(10.0, std::floor(std::log10(x)));
+}
 
 }  // namespace
 
 void BurnwiseCore::StopAutopilotThrust() {
-  if (autoBurn) vessel->SetThrusterGroupLevel(THGROUP_MAIN, 0.0);
+  if (autoBurn) {
+    vessel->SetThrusterGroupLevel(THGROUP_MAIN, 0.0);
+    mainEngineByAutopilot = false;
+  }
   if (autoAttitude) HoldAttitudeGroups(*vessel);
+  // The steps without a maneuver break the chain of measurements.
+  attitudeHistory.measured = false;
+}
+
+void BurnwiseCore::ReleaseMainEngine() {
+  if (!mainEngineByAutopilot) return;
+  mainEngineByAutopilot = false;
+  if (vessel != nullptr) vessel->SetThrusterGroupLevel(THGROUP_MAIN, 0.0);
+}
+
+double BurnwiseCore::TurnLimitedFactor(const ManeuverData& maneuver, double mjd) const {
+  if (!autoAttitude || !(mjd < maneuver.mjdStart) || !AttitudeMeasuredFor(maneuver)) {
+    return HUGE_VAL;
+  }
+  const double turn = std::max(std::fabs(errorAngle[kYaw]), std::fabs(errorAngle[kPitch]));
+  if (!(turn > kAlignedAngle)) return HUGE_VAL;
+  // At factor f the controller turns at most kTopTurnRate / f.
+  const double secondsLeft = (maneuver.mjdStart - mjd) * kSecondsPerDay;
+  return PowerOfTenBelow(kTopTurnRate * kTurnTimeShare * secondsLeft / turn);
 }
 
 void BurnwiseCore::LimitTimeAcceleration(const ManeuverData& maneuver, double mjd, double timeAcc) {
@@ -35,14 +79,16 @@ void BurnwiseCore::LimitTimeAcceleration(const ManeuverData& maneuver, double mj
   } else {
     return;
   }
+  // The levels are nested: the nearest one that applies is the tightest.
+  double allowed = HUGE_VAL;
   for (const WarpLimit& limit : kWarpLimits) {
     if (mjd + limit.withinDays > nextEvent) {
-      if (timeAcc > limit.maxFactor) {
-        oapiSetTimeAcceleration(limit.maxFactor);
-        return;
-      }
+      allowed = limit.maxFactor;
+      break;
     }
   }
+  allowed = std::min(allowed, TurnLimitedFactor(maneuver, mjd));
+  if (timeAcc > allowed) oapiSetTimeAcceleration(allowed);
 }
 
 void BurnwiseCore::ControlMainEngine(const ManeuverData& maneuver, double mjd) {
@@ -51,4 +97,5 @@ void BurnwiseCore::ControlMainEngine(const ManeuverData& maneuver, double mjd) {
   const bool inWindow =
       maneuver.refBody != nullptr && maneuver.mjdStart <= mjd && mjd <= maneuver.mjdEnd;
   vessel->SetThrusterGroupLevel(THGROUP_MAIN, inWindow ? 1.0 : 0.0);
+  mainEngineByAutopilot = inWindow;
 }

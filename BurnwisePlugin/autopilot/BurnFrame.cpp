@@ -9,12 +9,12 @@ VECTOR3 Scaled(const VECTOR3& a, double s) { return {a.x * s, a.y * s, a.z * s};
 
 double Length(const VECTOR3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
-// a/|a|, or none when the length is zero or not finite.
-std::optional<VECTOR3> Normalised(const VECTOR3& a) {
-  const double len = Length(a);
+// a/len for a of length len, or none when the length is zero or not finite.
+std::optional<VECTOR3> Normalised(const VECTOR3& a, double len) {
   if (!(len > 0.0) || !std::isfinite(len)) return std::nullopt;
   return Scaled(a, 1.0 / len);
 }
+std::optional<VECTOR3> Normalised(const VECTOR3& a) { return Normalised(a, Length(a)); }
 
 // Rounding can push a cosine just past +-1, where acos has no value.
 double SafeAcos(double c) { return std::acos(std::clamp(c, -1.0, 1.0)); }
@@ -24,11 +24,17 @@ double SafeAcos(double c) { return std::acos(std::clamp(c, -1.0, 1.0)); }
 std::optional<BurnFrame> MakeBurnFrame(const VECTOR3& v, const VECTOR3& r) {
   const VECTOR3 h{v.y * r.z - r.y * v.z, v.z * r.x - r.z * v.x, r.y * v.x - r.x * v.y};
   const VECTOR3 q{h.y * v.z - h.z * v.y, h.z * v.x - v.z * h.x, h.x * v.y - h.y * v.x};
-  const auto prograde = Normalised(v);
-  const auto normal = Normalised(h);
-  const auto outward = Normalised(q);
+  // h is perpendicular to v, so |q| = |h| |v|: one square root less.
+  const double vLength = Length(v);
+  const double hLength = Length(h);
+  const auto prograde = Normalised(v, vLength);
+  const auto normal = Normalised(h, hLength);
+  const auto outward = Normalised(q, hLength * vLength);
   if (!prograde || !normal || !outward) return std::nullopt;
-  return BurnFrame{*outward, *prograde, *normal};
+  // A position so small that its square underflows has no orbital rate.
+  const double r2 = r.x * r.x + r.y * r.y + r.z * r.z;
+  if (!(r2 > 0.0)) return std::nullopt;
+  return BurnFrame{*outward, *prograde, *normal, hLength / r2};
 }
 
 VECTOR3 BurnToGlobal(const BurnFrame& f, const VECTOR3& d) {
@@ -44,20 +50,20 @@ VECTOR3 GlobalToVessel(const MATRIX3& R, const VECTOR3& g) {
 
 std::optional<VECTOR3> UnitTarget(const VECTOR3& w) { return Normalised(w); }
 
-std::optional<double> YawError(const VECTOR3& u) {
+YawPitch YawPitchErrors(const VECTOR3& u) {
+  YawPitch out;
+  // s: length of the target's part across the vessel's x axis; both
+  // angles measure from it.
   const double s = std::sqrt(u.y * u.y + u.z * u.z);
   const double sign1 = u.x >= 0.0 ? 1.0 : -1.0;
   const double sign3 = u.z >= 0.0 ? 1.0 : -1.0;
-  const double e = sign1 * SafeAcos(sign3 * s);
-  if (!std::isfinite(e)) return std::nullopt;
-  return e;
-}
-
-std::optional<double> PitchError(const VECTOR3& u) {
-  const double s = std::sqrt(u.y * u.y + u.z * u.z);
-  if (!(s > 0.0) || !std::isfinite(s)) return std::nullopt;
-  const double c = SafeAcos(u.z / s);
-  return u.y > 0.0 ? -c : c;
+  const double yaw = sign1 * SafeAcos(sign3 * s);
+  if (std::isfinite(yaw)) out.yaw = yaw;
+  if (s > 0.0 && std::isfinite(s)) {
+    const double c = SafeAcos(u.z / s);
+    out.pitch = u.y > 0.0 ? -c : c;
+  }
+  return out;
 }
 
 std::optional<double> BankError(const VECTOR3& b) {

@@ -14,10 +14,12 @@ struct BurnFrame {
   VECTOR3 outward;   // x: in the orbit plane, away from the body
   VECTOR3 prograde;  // y: along the velocity relative to the body
   VECTOR3 normal;    // z: along velocity x position
+  double turnRate;   // rad/s at which the frame turns: the orbital rate |v x r| / r^2
 };
 
 // The burn frame of relative velocity v (m/s) and position r (m), both
-// global. None when v is zero or parallel to r (no orbit plane).
+// global. None when v is zero or parallel to r (no orbit plane), or r too
+// small to square.
 std::optional<BurnFrame> MakeBurnFrame(const VECTOR3& v, const VECTOR3& r);
 
 // thrustDir (burn frame) as a global direction; not normalised.
@@ -30,10 +32,12 @@ VECTOR3 GlobalToVessel(const MATRIX3& R, const VECTOR3& g);
 // none when w is zero or not finite.
 std::optional<VECTOR3> UnitTarget(const VECTOR3& w);
 
-// Error angles, rad, of the unit target u (vessel frame). Pitch is
-// undefined when the target lies along the vessel's x axis.
-std::optional<double> YawError(const VECTOR3& u);
-std::optional<double> PitchError(const VECTOR3& u);
+// Yaw and pitch error angles, rad, of the unit target u (vessel frame).
+// Pitch is undefined when the target lies along the vessel's x axis.
+struct YawPitch {
+  std::optional<double> yaw, pitch;
+};
+YawPitch YawPitchErrors(const VECTOR3& u);
 
 // Bank error, rad, of the reference b (vessel frame, any length);
 // undefined when b lies along the vessel's z axis.

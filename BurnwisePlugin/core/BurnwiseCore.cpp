@@ -70,6 +70,8 @@ void BurnwiseCore::OnSimulationStart() {
     thrustLevel[axis] = 0.0;
   }
   lastAngularVel = {0.0, 0.0, 0.0};
+  attitudeHistory = {};
+  mainEngineByAutopilot = false;
   bankControl = true;
   autoBurn = false;
   autoAttitude = false;
@@ -86,9 +88,11 @@ void BurnwiseCore::OnSimulationEnd() {
   UnbindVessel();
 }
 
-void BurnwiseCore::OnPreStep(double, double simdt, double mjd) {
+void BurnwiseCore::OnPreStep(double simt, double simdt, double mjd) {
   if (vessel == nullptr) return;
   const auto lock = LockStore();
+  // Autoburn switched off (by the MFD or otherwise) takes its engine along.
+  if (!autoBurn) ReleaseMainEngine();
   ManeuverData* maneuver = SelectCurrentManeuver(mjd);
   if (maneuver == nullptr) {
     StopAutopilotThrust();
@@ -99,7 +103,8 @@ void BurnwiseCore::OnPreStep(double, double simdt, double mjd) {
   const double timeAcc = oapiGetTimeAcceleration();
   if (autoAttitude || autoBurn) LimitTimeAcceleration(*maneuver, mjd, timeAcc);
   if (autoBurn) ControlMainEngine(*maneuver, mjd);
-  AttitudeStep(*maneuver, simdt, timeAcc);
+  // simt is the time at the end of the step about to be taken.
+  AttitudeStep(*maneuver, simdt, timeAcc, simt - simdt);
 }
 
 void BurnwiseCore::OnPostStep(double, double, double mjd) { ServePendingRequest(mjd); }

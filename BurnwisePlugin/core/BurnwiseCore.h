@@ -2,11 +2,14 @@
 // call, driven by the host's callbacks on the simulation thread.
 #pragma once
 
+#include <cmath>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "autopilot/AttitudeHistory.h"
 #include "host/api/HostApi.h"
 #include "plan/ManeuverData.h"
 
@@ -62,13 +65,27 @@ class BurnwiseCore : public oapi::Module {
   void ServePendingRequest(double mjd);
 
   // --- Autopilot (autopilot/).
-  void AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc);
-  void ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k, double rate,
-                   double angle, double dt, double timeAcc, double& level);
+  // stepStart: simulation time at which the step begins, s (asked of the
+  // host when not given).
+  void AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc,
+                    std::optional<double> stepStart = std::nullopt);
+  // firstTurn and secondTurn: the largest change of turn rate, rad/s, each
+  // group may give in the step (see AttitudeStep). Returns which group
+  // fired: -1 the first, +1 the second, 0 none.
+  int ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k, double rate,
+                  double angle, double dt, double timeAcc, double& level,
+                  double firstTurn = HUGE_VAL, double secondTurn = HUGE_VAL);
   void ToggleAutoAttitude();
   void StopAutopilotThrust();
   void LimitTimeAcceleration(const ManeuverData& maneuver, double mjd, double timeAcc);
   void ControlMainEngine(const ManeuverData& maneuver, double mjd);
+  // Stops the main engine if the autopilot had it running (autoburn off).
+  void ReleaseMainEngine();
+  // The factor under which the vessel can still turn to the burn before
+  // its window at the controller's rate limit; unlimited when lined up.
+  double TurnLimitedFactor(const ManeuverData& maneuver, double mjd) const;
+  // Whether the last attitude step measured this vessel against maneuver.
+  bool AttitudeMeasuredFor(const ManeuverData& maneuver) const;
 
   // Members, in the order of the original design.
   bool autoBurn;
@@ -82,6 +99,8 @@ class BurnwiseCore : public oapi::Module {
   VECTOR3 lastAngularVel;   // rad/s, vessel frame
   bool bankControl;
   LinkOwner link;  // the link of the running simulation, or none
+  AttitudeHistory attitudeHistory;     // the attitude step's last measurement
+  bool mainEngineByAutopilot = false;  // the autopilot last set the main engine running
   std::list<ManeuverData> plan;
   std::list<std::string> targets;
 

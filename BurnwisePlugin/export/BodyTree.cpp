@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/IeeeDivision.h"
 #include "export/BodyTreeIndex.h"
 #include "link/AnswerDocument.h"
 
@@ -50,9 +51,12 @@ std::unique_ptr<CelBodyData> ReadBody(std::int32_t i, double orbitEpoch, VECTOR3
 // can hold it; body 0, whose sphere of 1e100 is not in the index, takes
 // every body left over, also one whose distance is not a number, so that
 // no body is lost on bad host data. Returns the body's position relative
-// to the parent, which the orbit needs again.
-VECTOR3 PlaceBody(CelBodyData& node, const VECTOR3& globalPos,
-                  const std::vector<CelBodyData*>& table, SphereIndex& index) {
+// to the parent, which the orbit needs again. A massless parent (the host
+// allows them) divides by zero: the sphere becomes infinite or NaN, and
+// the client is sent what follows from it as it comes.
+BURNWISE_IEEE_DIVISION VECTOR3 PlaceBody(CelBodyData& node, const VECTOR3& globalPos,
+                                         const std::vector<CelBodyData*>& table,
+                                         SphereIndex& index) {
   CelBodyData* parent = table[0];
   VECTOR3 p{0, 0, 0};
   bool found = false;
@@ -74,8 +78,9 @@ VECTOR3 PlaceBody(CelBodyData& node, const VECTOR3& globalPos,
 // moons moves on a clean orbit about the parent; the body gets that
 // orbit's direction of motion, with the speed vis-viva gives at the body's
 // own distance.
-void BarycentreState(const CelBodyData& body, const CelBodyData& parent, const VECTOR3& parentPos,
-                     const VECTOR3& ownPos, double mu, VECTOR3& p, VECTOR3& v) {
+BURNWISE_IEEE_DIVISION void BarycentreState(const CelBodyData& body, const CelBodyData& parent,
+                                            const VECTOR3& parentPos, const VECTOR3& ownPos,
+                                            double mu, VECTOR3& p, VECTOR3& v) {
   VECTOR3 bary{0, 0, 0};
   oapiGetBarycentre(body.handle, &bary);
   const VECTOR3 pb{bary.x - parentPos.x, bary.y - parentPos.y, bary.z - parentPos.z};

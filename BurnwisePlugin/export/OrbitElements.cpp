@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/IeeeDivision.h"
+
 namespace {
 
 // Threshold for "equatorial" and "circular", and the nudge that keeps
@@ -30,8 +32,10 @@ double AngleFromCosine(double c) {
 }  // namespace
 
 // The order and grouping of every operation are fixed on purpose:
-// regrouping changes the last bits of what the client receives.
-OrbitElements StateToElements(const VECTOR3& r, const VECTOR3& v, double mu) {
+// regrouping changes the last bits of what the client receives. A zero
+// distance, angular momentum or mu divides by zero: the elements are then
+// the infinities and NaN that the client is sent as they come.
+BURNWISE_IEEE_DIVISION OrbitElements StateToElements(const VECTOR3& r, const VECTOR3& v, double mu) {
   OrbitElements el{};
 
   const double hx = r.y * v.z - r.z * v.y;

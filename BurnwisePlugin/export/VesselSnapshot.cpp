@@ -1,6 +1,7 @@
 #include "export/VesselSnapshot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/BurnwiseCore.h"
@@ -40,6 +41,36 @@ std::int32_t BodyIndex(OBJHANDLE ref) {
 
 }  // namespace
 
+MainEngines MainEngineGroup(const VESSEL& v) {
+  MainEngines out;
+  // The group's exhaust velocity is its total thrust over its total
+  // propellant flow, F / (F / isp) summed over the thrusters: what the
+  // rocket equation needs for engines that burn together. Thrusters without
+  // thrust or exhaust velocity add no flow and stand out of that ratio.
+  double flowingThrust = 0.0;
+  double flow = 0.0;  // kg/s
+  bool oneIsp = true;
+  const DWORD n = v.GetGroupThrusterCount(THGROUP_MAIN);
+  for (DWORD i = 0; i < n; ++i) {
+    THRUSTER_HANDLE t = v.GetGroupThruster(THGROUP_MAIN, i);
+    const double thrust = v.GetThrusterMax0(t);
+    const double isp = v.GetThrusterIsp0(t);
+    out.thrust += thrust;
+    if (i == 0) {
+      out.isp = isp;
+    } else if (isp != out.isp) {
+      oneIsp = false;
+    }
+    if (thrust > 0.0 && isp > 0.0) {
+      flowingThrust += thrust;
+      flow += thrust / isp;
+    }
+  }
+  // Engines of one exhaust velocity keep it exactly, without rounding.
+  if (!oneIsp && flow > 0.0 && std::isfinite(flowingThrust / flow)) out.isp = flowingThrust / flow;
+  return out;
+}
+
 double DockedMass(const VESSEL& v, const VESSEL* from) {
   std::vector<const VESSEL*> visited{&v};
   return DockedMassWalk(v, from, visited);
@@ -69,15 +100,9 @@ bool TakeVesselSnapshot(BurnwiseCore& core, double mjd, VesselData& data) {
   data.emptyMass = (focus->GetEmptyMass() + DockedMass(*focus, nullptr)) + AttachedMass(*focus);
   data.fuelMass = focus->GetMass() - focus->GetEmptyMass();
 
-  data.mainEngineISP = 0.0;
-  data.mainEngineThrust = 0.0;
-  const DWORD n = focus->GetGroupThrusterCount(THGROUP_MAIN);
-  for (DWORD i = 0; i < n; ++i) {
-    THRUSTER_HANDLE t = focus->GetGroupThruster(THGROUP_MAIN, i);
-    data.mainEngineThrust += focus->GetThrusterMax0(t);
-    // The first thruster's ISP stands for the group; it is not averaged.
-    if (i == 0) data.mainEngineISP = focus->GetThrusterIsp0(t);
-  }
+  const MainEngines main = MainEngineGroup(*focus);
+  data.mainEngineThrust = main.thrust;
+  data.mainEngineISP = main.isp;
 
   OBJHANDLE ref = focus->GetGravityRef();
   VECTOR3 p{0, 0, 0};

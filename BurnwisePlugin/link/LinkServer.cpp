@@ -147,14 +147,17 @@ void LinkServer::Shutdown() {
   {
     std::lock_guard<std::mutex> lock(clientMutex);
     stopping.store(true);
-    // Wakes a worker blocked in receive or send; it closes the socket.
-    if (clientSocket != INVALID_SOCKET) platform::shutdown(clientSocket, SD_BOTH);
+    // Wakes a worker blocked in receive or send; it closes the socket,
+    // unless waking closed it already (Windows): then the number is
+    // forgotten here, and the worker closes nothing.
+    clientSocket = platform::WakeBlockedCalls(clientSocket);
   }
   // Wakes a worker waiting for an answer that will not come.
   answerReady.Signal();
-  // Wakes a worker blocked in accept. The socket is closed only once the
-  // worker has ended, so that its number cannot be reused under it.
-  if (listenSocket != INVALID_SOCKET) platform::shutdown(listenSocket, SD_BOTH);
+  // Wakes a worker blocked in accept. A socket that waking leaves open is
+  // closed only once the worker has ended, so that its number cannot be
+  // reused under it.
+  listenSocket = platform::WakeBlockedCalls(listenSocket);
   if (worker != nullptr) {
     platform::WaitForSingleObject(worker, INFINITE);
     platform::CloseHandle(worker);

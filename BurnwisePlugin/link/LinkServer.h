@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Event.h"
+#include "platform/Socket.h"
 #include "platform/WinTypes.h"
 
 enum LinkState : std::int32_t { NoClient = 0, Ready = 1, RequestPending = 2, AnswerReady = 3 };
@@ -41,7 +42,9 @@ struct LinkServer {
   // more than once, and after a failed Start.
   void Shutdown();
 
-  std::intptr_t listenSocket;  // invalid until Start has created it
+  // Invalid until Start has created it; atomic, as Shutdown may close it
+  // (Windows) while the worker reads it.
+  std::atomic<SOCKET> listenSocket;
   char port[8];  // "39399" unless BURNWISE_LISTEN moves it; once bound, the port bound
   void* worker;  // thread handle of the link worker
   std::atomic<std::int32_t> requestKind;
@@ -58,10 +61,10 @@ struct LinkServer {
   // Guards clientSocket, so that Shutdown never acts on a socket the worker
   // has already closed (its number may have been given to a new one).
   std::mutex clientMutex;
-  std::intptr_t clientSocket;  // the connected client, or invalid
-  bool socketsStarted;         // WSAStartup succeeded; WSACleanup is owed
+  SOCKET clientSocket;  // the connected client, or invalid
+  bool socketsStarted;  // WSAStartup succeeded; WSACleanup is owed
 };
 
 // The link worker's thread entry; its argument is the LinkServer. Returns
 // 0 when it ends.
-DWORD LinkWorker(void* link);
+DWORD WINAPI LinkWorker(void* link);

@@ -140,7 +140,7 @@ void Serve(LinkServer& link) {
 
 }  // namespace
 
-DWORD LinkWorker(void* arg) {
+DWORD WINAPI LinkWorker(void* arg) {
   try {
     Serve(*static_cast<LinkServer*>(arg));
   } catch (const std::exception& ex) {

@@ -30,8 +30,12 @@ struct Setup : ProbeWorld {
 
 void BM_PreStepFlyingManeuver(benchmark::State& state) {
   Setup s;
+  // The world does not step, but the clock of the pre-steps runs on: each
+  // follows the last, as in flight.
+  double simt = 0.0;
   for (auto _ : state) {
-    s.core_.OnPreStep(0.0, kFrame, ProbeWorld::kStartMjd);
+    simt += kFrame;
+    s.core_.OnPreStep(simt, kFrame, ProbeWorld::kStartMjd);
     s.world_.ClearRecords();  // keeps the host's command log from growing
     benchmark::DoNotOptimize(s.core_.errorAngle);
   }

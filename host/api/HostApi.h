@@ -57,7 +57,10 @@ bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line);
 using CustomFunc = void (*)(void* context);
 DWORD oapiRegisterCustomCmd(const char* label, const char* desc, CustomFunc func, void* context);
 bool oapiUnregisterCustomCmd(int cmdId);
-using DLGPROC = INT_PTR (*)(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+#if !defined(_WIN32)
+// The system's dialog procedure type on Windows (with its calling convention).
+using DLGPROC = INT_PTR(CALLBACK*)(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+#endif
 HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD flag = 0,
                       void* context = nullptr);
 bool oapiCloseDialog(HWND hDlg);

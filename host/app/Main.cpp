@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include "host/shell/Session.h"
@@ -33,7 +34,10 @@ bool SplitTelemetry(const std::string& arg, std::string* file, int* every) {
 
 int main(int argc, char** argv) {
   // A reader that goes away (a test, a client) must not end the host.
+  // Windows has no such signal: a write to a closed pipe just fails.
+#if defined(SIGPIPE)
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   simhost::SessionOptions o;
   o.root = SIMHOST_DEFAULT_ROOT;
   std::string modules, telemetry;
@@ -53,7 +57,15 @@ int main(int argc, char** argv) {
   app.add_option("--script", o.script, "console lines from this file");
   app.add_option("--save", o.save, "write the scenario here at the end");
   app.add_option("--telemetry", telemetry, "CSV of the focus vessel, FILE.csv[:N] every N steps");
+  app.add_flag("--quiet-log", o.quietLog,
+               "keep the module's log lines off the console (they stay in simhost.log); "
+               "also SIMHOST_QUIET_LOG=1");
+  app.add_flag("--keep-going", o.keepGoing,
+               "a --script goes on after an error (the exit code is still 1)");
   CLI11_PARSE(app, argc, argv);
+  if (const char* q = std::getenv("SIMHOST_QUIET_LOG"); q != nullptr && *q != '\0' && *q != '0') {
+    o.quietLog = true;
+  }
 
   if (!modules.empty()) {
     std::stringstream in(modules);

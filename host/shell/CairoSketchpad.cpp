@@ -30,19 +30,6 @@ std::mutex& ToolsMutex() {
 
 }  // namespace
 
-std::string TextOf(const char* str, int len) {
-  if (str == nullptr || len <= 0) return {};
-  return std::string(str, strnlen(str, static_cast<size_t>(len)));
-}
-
-DWORD MfdColour(DWORD colourIndex, DWORD intensity) {
-  static const DWORD kBright[] = {0x00FF00, 0x00FFFF, 0xFFFFFF, 0x0000FF, 0xFF8080};
-  DWORD c = kBright[colourIndex % 5];
-  if (intensity == 0) return c;
-  // Dim: half of each channel.
-  return ((c & 0xFEFEFE) >> 1);
-}
-
 CairoFont* DefaultMfdFont(DWORD height, DWORD index) {
   static std::map<std::pair<DWORD, DWORD>, std::unique_ptr<CairoFont>> fonts;
   std::lock_guard<std::mutex> lock(ToolsMutex());
@@ -76,10 +63,9 @@ CairoPen* DefaultMfdPen(DWORD colourIndex, DWORD intensity, DWORD style) {
   return p.get();
 }
 
-CairoSketchpad::CairoSketchpad(cairo_surface_t* surface, int width, int height)
-    : oapi::Sketchpad(surface),
+CairoSketchpad::CairoSketchpad(cairo_surface_t* surface, int /*width*/, int height)
+    : HostSketchpad(surface),
       cr_(cairo_create(surface)),
-      width_(width),
       height_(height),
       font_(DefaultMfdFont(DWORD(height), 0)),
       pen_(DefaultMfdPen(0, 0, 1)),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/api/Sketchpad.h"
+#include "host/shell/MfdPicture.h"
 #include "host/shell/TestWorld.h"
 
 namespace simhost {
@@ -40,9 +41,8 @@ class CairoBrush : public oapi::Brush {
 // the standard text font, sized for the display height.
 CairoFont* DefaultMfdFont(DWORD height, DWORD index);
 CairoPen* DefaultMfdPen(DWORD colourIndex, DWORD intensity, DWORD style);
-DWORD MfdColour(DWORD colourIndex, DWORD intensity);
 
-class CairoSketchpad : public oapi::Sketchpad {
+class CairoSketchpad : public HostSketchpad {
  public:
   // Draws on `surface` (not owned); `height` sizes the default font.
   CairoSketchpad(cairo_surface_t* surface, int width, int height);
@@ -69,9 +69,8 @@ class CairoSketchpad : public oapi::Sketchpad {
   void Polygon(const oapi::IVECTOR2* pt, int npt) override;
   void Polyline(const oapi::IVECTOR2* pt, int npt) override;
 
-  // The host's title: drawn in the title style, recorded as "Title"; the
-  // text colour, font and pen the mode had stay as they were.
-  void DrawTitle(const char* title);
+  // Drawn in the title style and recorded as "Title".
+  void DrawTitle(const char* title) override;
 
   const std::vector<SketchCall>& Calls() const { return calls_; }
 
@@ -86,7 +85,7 @@ class CairoSketchpad : public oapi::Sketchpad {
   void DrawText(double x, double y, const std::string& text, DWORD colour);
 
   cairo_t* cr_;
-  int width_, height_;
+  int height_;  // of the display; the default font scales with it
   mutable oapi::Font* font_;
   mutable oapi::Pen* pen_;
   mutable oapi::Brush* brush_ = nullptr;
@@ -100,9 +99,5 @@ class CairoSketchpad : public oapi::Sketchpad {
   int originX_ = 0, originY_ = 0;
   int penX_ = 0, penY_ = 0;
 };
-
-// Length of a drawing call's text: at most len characters, never past the
-// terminator (modules pass lengths that may not match the text).
-std::string TextOf(const char* str, int len);
 
 }  // namespace simhost

@@ -1,13 +1,17 @@
 // The console's commands: one a line, each answered by at least one line.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <sstream>
 
 #include "host/shell/ConsoleCommands.h"
 #include "host/shell/HostState.h"
 #include "host/shell/MfdDisplays.h"
+#include "host/shell/MfdFrame.h"
 #include "host/shell/ScenarioFile.h"
 #include "host/shell/Session.h"
 
@@ -15,7 +19,7 @@ namespace simhost {
 namespace {
 
 constexpr int kConsoleMfdSize = 400;
-constexpr long kMaxStepsPerCommand = 100000000;
+constexpr int kMfdButtons = 12;  // the host's buttons per display
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");
@@ -58,13 +62,51 @@ void CmdStep(Session& s, const std::string& args) {
   s.Out() << "step " << n << ": mjd " << FormatNumber(s.Host().world.Mjd()) << '\n';
 }
 
+// The steps a run of simSeconds takes at the present warp and frame length.
+double StepsFor(Session& s, double simSeconds) {
+  return simSeconds / (s.Host().frameLength * s.Host().timeAcc);
+}
+
+// Refuses a run the console could not finish (one error line); true when it may go ahead.
+bool RunFits(Session& s, const std::string& what, double simSeconds) {
+  const double steps = StepsFor(s, simSeconds);
+  if (steps <= double(kMaxStepsPerCommand)) return true;
+  char count[32];
+  std::snprintf(count, sizeof count, "%.0f", std::ceil(steps));
+  Error(s, what + " needs " + count + " steps at warp " + FormatNumber(s.Host().timeAcc) +
+               " and dt " + FormatNumber(s.Host().frameLength) + " s; one command runs at most " +
+               std::to_string(kMaxStepsPerCommand) +
+               " steps (raise the warp or --dt, or run in parts)");
+  return false;
+}
+
+// The answer of a run: "WHAT: mjd X" when done, else one error line.
+void AnswerRun(Session& s, const std::string& what, RunEnd end) {
+  const std::string mjd = FormatNumber(s.Host().world.Mjd());
+  switch (end) {
+    case RunEnd::kDone:
+      s.Out() << what << ": mjd " << mjd << '\n';
+      break;
+    case RunEnd::kInterrupted:
+      Error(s, what + ": interrupted at mjd " + mjd);
+      break;
+    case RunEnd::kStepLimit:
+      Error(s, what + ": stopped after " + std::to_string(kMaxStepsPerCommand) + " steps at mjd " +
+                   mjd + " (the warp came down on the way)");
+      break;
+    case RunEnd::kStalled:
+      Error(s, what + ": the clock stopped at mjd " + mjd);
+      break;
+  }
+}
+
 void CmdRun(Session& s, const std::string& args) {
   double seconds = 0;
   if (!ParseDouble(args, &seconds) || seconds < 0) {
     return Error(s, "run needs a number of simulated seconds, 0 or more");
   }
-  s.RunFor(seconds);
-  s.Out() << "run " << args << ": mjd " << FormatNumber(s.Host().world.Mjd()) << '\n';
+  if (!RunFits(s, "run " + args, seconds)) return;
+  AnswerRun(s, "run " + args, s.RunFor(seconds, "run"));
 }
 
 void CmdUntil(Session& s, const std::string& args) {
@@ -72,8 +114,9 @@ void CmdUntil(Session& s, const std::string& args) {
   if (!ParseDouble(args, &mjd)) return Error(s, "until needs an MJD");
   const double now = s.Host().world.Mjd();
   if (mjd < now) return Error(s, "MJD " + args + " has passed (now " + FormatNumber(now) + ")");
-  s.RunFor((mjd - now) * 86400.0);
-  s.Out() << "until " << args << ": mjd " << FormatNumber(s.Host().world.Mjd()) << '\n';
+  const double seconds = (mjd - now) * 86400.0;
+  if (!RunFits(s, "until " + args, seconds)) return;
+  AnswerRun(s, "until " + args, s.RunFor(seconds, "until"));
 }
 
 void CmdWarp(Session& s, const std::string& args) {
@@ -81,6 +124,7 @@ void CmdWarp(Session& s, const std::string& args) {
   if (!ParseDouble(args, &f) || f <= 0) return Error(s, "warp needs a factor above 0");
   SetTimeAcc(s.Host(), f);
   s.Out() << "warp: " << FormatNumber(s.Host().timeAcc) << '\n';
+  s.events.Check(s.Host(), "console", s.Output());
 }
 
 void CmdFocus(Session& s, const std::string& args) {
@@ -123,6 +167,61 @@ bool HaveMfd(Session& s) {
   return false;
 }
 
+std::vector<std::string> TextsOf(const std::vector<SketchCall>& calls) {
+  std::vector<std::string> texts;
+  for (const auto& c : calls) {
+    if (c.op == "Text" || c.op == "TextBox") texts.push_back(c.text);
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+// What a press did, as the display shows it: a word that appeared means
+// "on", one that went away "off" (the other way round for a word such as
+// "No Bank" that names the switch being off).
+std::string PressOutcome(const std::vector<std::string>& before,
+                         const std::vector<std::string>& after) {
+  std::vector<std::string> shown, gone;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::back_inserter(shown));
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                      std::back_inserter(gone));
+  auto negative = [](const std::string& t) { return t.rfind("No ", 0) == 0; };
+  if (shown.size() == 1 && gone.empty()) {
+    return std::string(negative(shown[0]) ? "off" : "on") + " (\"" + shown[0] + "\" shown)";
+  }
+  if (gone.size() == 1 && shown.empty()) {
+    return std::string(negative(gone[0]) ? "on" : "off") + " (\"" + gone[0] + "\" gone)";
+  }
+  if (shown.empty() && gone.empty()) return "pressed (the display shows no change)";
+  std::string text = "pressed (";
+  for (const auto& t : shown) text += "\"" + t + "\" shown, ";
+  for (const auto& t : gone) text += "\"" + t + "\" gone, ";
+  return text.substr(0, text.size() - 2) + ")";
+}
+
+// Presses a button of the console's display and says what it did.
+void PressButton(Session& s, int n) {
+  const auto labels = MfdButtonLabels(s.consoleMfd);
+  if (size_t(n) >= labels.size() || labels[size_t(n)].empty()) {
+    std::string list;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      if (!labels[i].empty())
+        list += (list.empty() ? "" : ", ") + std::to_string(i) + " " + labels[i];
+    }
+    return Error(s, "mfd press " + std::to_string(n) + ": this display has no button " +
+                        std::to_string(n) + " (buttons: " + (list.empty() ? "none" : list) + ")");
+  }
+  const std::string& label = labels[size_t(n)];
+  const auto before = TextsOf(RedrawMfdDisplay(s.consoleMfd));
+  const bool consumed = PressMfdButton(s.consoleMfd, n, PANEL_MOUSE_LBDOWN);
+  const auto after = TextsOf(RedrawMfdDisplay(s.consoleMfd));
+  if (!consumed) {
+    return Error(s, "mfd press " + std::to_string(n) + ": " + label + ": the display ignored it");
+  }
+  s.Out() << "mfd press " << n << ": " << label << ": " << PressOutcome(before, after) << '\n';
+}
+
 void CmdMfd(Session& s, const std::string& args) {
   std::istringstream in(args);
   std::string action;
@@ -142,12 +241,11 @@ void CmdMfd(Session& s, const std::string& args) {
     s.Out() << "mfd open: " << rest << '\n';
   } else if (action == "press") {
     long n = 0;
-    if (!ParseLong(rest, &n) || n < 0 || n > 11)
-      return Error(s, "mfd press needs a button 0 to 11");
+    if (!ParseLong(rest, &n) || n < 0 || n >= kMfdButtons) {
+      return Error(s, "mfd press needs a button 0 to " + std::to_string(kMfdButtons - 1));
+    }
     if (!HaveMfd(s)) return;
-    const bool consumed = PressMfdButton(s.consoleMfd, int(n), PANEL_MOUSE_LBDOWN);
-    RedrawDueMfdDisplays(s.Host().stepIndex, 0);  // an invalidated display redraws at once
-    s.Out() << "mfd press " << n << ": " << (consumed ? "consumed" : "ignored") << '\n';
+    PressButton(s, int(n));
   } else if (action == "buttons") {
     if (!HaveMfd(s)) return;
     const auto labels = MfdButtonLabels(s.consoleMfd);
@@ -160,7 +258,7 @@ void CmdMfd(Session& s, const std::string& args) {
     if (rest.empty()) return Error(s, "mfd png needs a file name");
     if (!HaveMfd(s)) return;
     RedrawMfdDisplay(s.consoleMfd);
-    if (!WriteMfdPng(s.consoleMfd, rest)) return Error(s, "cannot write " + rest);
+    if (!WriteFramedMfdPng(s.consoleMfd, rest)) return Error(s, "cannot write " + rest);
     s.Out() << "mfd png: " << rest << '\n';
   } else if (action == "close") {
     CloseMfdDisplay(s.consoleMfd);
@@ -176,11 +274,16 @@ void CmdMfd(Session& s, const std::string& args) {
 
 void CmdHelp(Session& s, const std::string&);
 
+static_assert(kMaxStepsPerCommand == 10000000, "the help texts below name the limit");
+
 const std::map<std::string, std::pair<Handler, const char*>>& Builtins() {
   static const std::map<std::string, std::pair<Handler, const char*>> table = {
-      {"step", {CmdStep, "step [N]: run N steps (default 1)"}},
-      {"run", {CmdRun, "run SECONDS: run for simulated seconds"}},
-      {"until", {CmdUntil, "until MJD: run up to a date"}},
+      {"step", {CmdStep, "step [N]: run N steps (default 1, at most 10000000)"}},
+      {"run",
+       {CmdRun,
+        "run SECONDS: run for simulated seconds, at most 10000000 steps "
+        "(Ctrl-C ends it on a terminal)"}},
+      {"until", {CmdUntil, "until MJD: run up to a date, as run"}},
       {"warp", {CmdWarp, "warp FACTOR: set the time acceleration"}},
       {"focus", {CmdFocus, "focus NAME: make a vessel the focus"}},
       {"delete", {CmdDelete, "delete NAME: delete a vessel"}},
@@ -213,7 +316,8 @@ void ExecuteConsoleLine(Session& session, const std::string& raw) {
   } else if (!RunConsoleCommand(name, args, session.Out())) {
     Error(session, "unknown command \"" + name + "\" (help lists the commands)");
   }
-  session.Out().flush();
+  // What the command made the host do (a button's module turning thrusters off, a deletion).
+  session.events.Check(session.Host(), "module", session.Output());
 }
 
 }  // namespace simhost

@@ -54,5 +54,5 @@ void oapiWriteLog(const char* line) {
     simhost::ReportBadCall("oapiWriteLog", "empty text");
     return;
   }
-  simhost::WriteLogLine(line);
+  simhost::WriteModuleLogLine(line);
 }

@@ -83,4 +83,24 @@ void KeepLogLines(bool on) {
   }
 }
 
+namespace {
+std::mutex g_echoMutex;
+std::function<void(const std::string&)> g_echo;
+}  // namespace
+
+void WriteModuleLogLine(std::string_view line) {
+  WriteLogLine(line);
+  std::function<void(const std::string&)> echo;
+  {
+    std::lock_guard<std::mutex> lock(g_echoMutex);
+    echo = g_echo;
+  }
+  if (echo) echo(std::string(line));
+}
+
+void SetModuleLogEcho(std::function<void(const std::string& line)> echo) {
+  std::lock_guard<std::mutex> lock(g_echoMutex);
+  g_echo = std::move(echo);
+}
+
 }  // namespace simhost

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,11 @@ void ClearLogLines();
 // Whether lines are kept in memory at all (on at start). Turning it off
 // empties the window.
 void KeepLogLines(bool on);
+
+// A module's line (oapiWriteLog): logged as above, then handed to the echo
+// (the console shows it), on the caller's thread, outside the log's lock.
+void WriteModuleLogLine(std::string_view line);
+// Sets the echo of module lines; an empty function ends it.
+void SetModuleLogEcho(std::function<void(const std::string& line)> echo);
 
 }  // namespace simhost

@@ -1,10 +1,8 @@
 // MFD and MFD2: the base classes of display modes, with the host's defaults.
 #include "host/api/Mfd.h"
 
-#include <cstring>
-
-#include "host/shell/CairoSketchpad.h"
 #include "host/shell/MfdDisplays.h"
+#include "host/shell/MfdPicture.h"
 #include "host/shell/ThrowInjection.h"
 
 MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), pV(vessel) {
@@ -35,19 +33,14 @@ bool MFD2::Update(oapi::Sketchpad*) { return false; }
 
 void MFD2::Title(oapi::Sketchpad* skp, const char* title) const {
   simhost::InjectedThrowPoint("MFD2::Title");
-  if (skp == nullptr) return;
-  if (auto* pad = dynamic_cast<simhost::CairoSketchpad*>(skp)) {
-    pad->DrawTitle(title);
-  } else if (title != nullptr) {
-    skp->Text(2, 1, title, int(std::strlen(title)));
-  }
+  simhost::DrawMfdTitle(skp, title);
 }
 
 oapi::Font* MFD2::GetDefaultFont(DWORD fontidx) const {
   simhost::InjectedThrowPoint("MFD2::GetDefaultFont");
-  return simhost::DefaultMfdFont(H, fontidx);
+  return simhost::MfdFont(H, fontidx);
 }
 
 oapi::Pen* MFD2::GetDefaultPen(DWORD colidx, DWORD intens, DWORD style) const {
-  return simhost::DefaultMfdPen(colidx, intens, style);
+  return simhost::MfdPen(colidx, intens, style);
 }

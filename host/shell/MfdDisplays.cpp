@@ -1,13 +1,12 @@
 #include "host/shell/MfdDisplays.h"
 
-#include <dlfcn.h>
-
 #include <exception>
 #include <map>
 
-#include "host/shell/CairoSketchpad.h"
 #include "host/shell/Log.h"
+#include "host/shell/MfdPicture.h"
 #include "host/shell/ThrowInjection.h"
+#include "platform/Library.h"
 
 namespace simhost {
 namespace {
@@ -23,7 +22,7 @@ struct Display {
   int modeId;
   MFD* object;
   int width, height;
-  cairo_surface_t* surface;
+  std::shared_ptr<MfdPicture> picture;
   bool invalid = true;
 };
 
@@ -50,7 +49,7 @@ void Destroy(Display& d) {
   } catch (...) {
     WriteLogLine("simhost: an MFD destructor failed");
   }
-  cairo_surface_destroy(d.surface);
+  d.picture.reset();
 }
 
 }  // namespace
@@ -64,9 +63,7 @@ int oapiRegisterMFDMode(MFDMODESPEC& given) {
     WriteLogLine("simhost: oapiRegisterMFDMode: mode without name or message procedure ignored");
     return 0;
   }
-  Dl_info info{};
-  const void* library = nullptr;
-  if (dladdr(reinterpret_cast<void*>(given.msgproc), &info) != 0) library = info.dli_fbase;
+  const void* library = platform::InstanceOfAddress(reinterpret_cast<const void*>(given.msgproc));
   Mode m{{R().nextModeId++, given.name, given.key}, given.msgproc, library};
   R().modes.push_back(m);
   return m.info.id;
@@ -126,7 +123,7 @@ MfdId OpenMfdDisplay(const std::string& mode, int width, int height, VESSEL* ves
     return -1;
   }
   Display d{id,    found->info.id, reinterpret_cast<MFD*>(result),
-            width, height,         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)};
+            width, height,         MakeMfdPicture(width, height)};
   R().displays.emplace(id, d);
   return id;
 }
@@ -171,24 +168,20 @@ std::vector<SketchCall> RedrawMfdDisplay(MfdId id) {
   Display* d = Find(id);
   if (d == nullptr) return {};
   d->invalid = false;
-  cairo_t* cr = cairo_create(d->surface);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  CairoSketchpad pad(d->surface, d->width, d->height);
-  try {
-    if (auto* mfd2 = dynamic_cast<MFD2*>(d->object)) {
-      mfd2->Update(&pad);
-    } else {
-      d->object->Update(HDC(nullptr));
+  MFD* object = d->object;
+  return d->picture->Redraw([object](oapi::Sketchpad& pad) {
+    try {
+      if (auto* mfd2 = dynamic_cast<MFD2*>(object)) {
+        mfd2->Update(&pad);
+      } else {
+        object->Update(HDC(nullptr));
+      }
+    } catch (const std::exception& e) {
+      WriteLogLine(std::string("simhost: MFD redraw failed: ") + e.what());
+    } catch (...) {
+      WriteLogLine("simhost: MFD redraw failed");
     }
-  } catch (const std::exception& e) {
-    WriteLogLine(std::string("simhost: MFD redraw failed: ") + e.what());
-  } catch (...) {
-    WriteLogLine("simhost: MFD redraw failed");
-  }
-  cairo_surface_flush(d->surface);
-  return pad.Calls();
+  });
 }
 
 void RedrawDueMfdDisplays(long stepIndex, long everySteps) {
@@ -246,11 +239,7 @@ std::vector<std::string> MfdButtonMenu(MfdId id) {
 bool WriteMfdPng(MfdId id, const std::string& path) {
   Display* d = Find(id);
   if (d == nullptr) return false;
-  if (cairo_surface_write_to_png(d->surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
-    WriteLogLine("simhost: cannot write " + path);
-    return false;
-  }
-  return true;
+  return d->picture->WritePng(path);
 }
 
 void InvalidateMfd(const MFD* mfd) {

@@ -2,8 +2,6 @@
 // All of it runs on the simulation thread.
 #pragma once
 
-#include <cairo.h>
-
 #include <memory>
 #include <string>
 #include <vector>

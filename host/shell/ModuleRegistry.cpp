@@ -1,7 +1,5 @@
 #include "host/shell/ModuleRegistry.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include "host/shell/Log.h"
 #include "host/shell/MfdDisplays.h"
 #include "host/shell/ThrowInjection.h"
+#include "platform/Library.h"
 
 namespace simhost {
 namespace {
@@ -38,7 +37,7 @@ std::string BaseName(const std::string& path) {
 
 template <typename F>
 F Symbol(void* library, const char* name) {
-  return reinterpret_cast<F>(dlsym(library, name));
+  return reinterpret_cast<F>(platform::LibrarySymbol(library, name));
 }
 
 }  // namespace
@@ -70,7 +69,7 @@ namespace simhost {
 void* ModuleSymbol(HINSTANCE module, const char* name) {
   if (module == nullptr || name == nullptr) return nullptr;
   for (const auto& m : S().loaded) {
-    if (m.instance == module) return dlsym(m.library, name);
+    if (m.instance == module) return platform::LibrarySymbol(m.library, name);
   }
   return nullptr;
 }
@@ -82,16 +81,16 @@ bool LoadModuleLibrary(const std::string& path) {
     std::lock_guard<std::mutex> lock(s.m);
     s.initLibCalls.clear();
   }
-  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string err;
+  void* lib = platform::OpenLibrary(path, err);
   if (lib == nullptr) {
-    const char* err = dlerror();
-    WriteLogLine("simhost: cannot load module " + name + ": " + (err ? err : "unknown error"));
+    WriteLogLine("simhost: cannot load module " + name + ": " + err);
     return false;
   }
   for (const auto& m : s.loaded) {
     if (m.library == lib) {
       WriteLogLine("simhost: module " + name + " is loaded already");
-      dlclose(lib);
+      platform::CloseLibrary(lib);
       return false;
     }
   }
@@ -107,10 +106,9 @@ bool LoadModuleLibrary(const std::string& path) {
   auto initModule = Symbol<void (*)(HINSTANCE)>(lib, "InitModule");
 
   // The instance is the base address that the start-up library reported.
-  Dl_info info{};
-  void* probe = initModule ? reinterpret_cast<void*>(initModule) : dlsym(lib, "ExitModule");
-  HINSTANCE base = nullptr;
-  if (probe != nullptr && dladdr(probe, &info) != 0) base = static_cast<HINSTANCE>(info.dli_fbase);
+  void* probe =
+      initModule ? reinterpret_cast<void*>(initModule) : platform::LibrarySymbol(lib, "ExitModule");
+  const HINSTANCE base = platform::InstanceOfAddress(probe);
   bool calledInitLib = false;
   {
     std::lock_guard<std::mutex> lock(s.m);
@@ -152,13 +150,13 @@ std::vector<std::string> ModulePaths(const std::string& pluginDir,
   if (names.empty()) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(pluginDir, ec)) {
-      if (e.path().extension() == ".so") paths.push_back(e.path().string());
+      if (e.path().extension() == platform::kLibrarySuffix) paths.push_back(e.path().string());
     }
     std::sort(paths.begin(), paths.end());
     return paths;
   }
   for (const auto& n : names) {
-    fs::path p = fs::path(pluginDir) / (n + ".so");
+    fs::path p = fs::path(pluginDir) / (n + platform::kLibrarySuffix);
     if (fs::exists(p)) {
       paths.push_back(p.string());
     } else {
@@ -201,7 +199,7 @@ void UnloadModuleLibraries() {
         WriteLogLine("simhost: destructor of a module object of " + m.name + " failed");
       }
     }
-    dlclose(m.library);
+    platform::CloseLibrary(m.library);
     WriteLogLine("simhost: module " + m.name + " unloaded");
   }
 }

@@ -1,8 +1,8 @@
 // Modules of the host: the shared libraries it loaded (by instance) and the
 // module objects they registered with oapiRegisterModule.
 //
-// Loading: dlopen runs the module's start-up library, which calls InitLib
-// with the module's base address; right after dlopen returns, the loader
+// Loading: loading the library runs the module's start-up library, which
+// calls InitLib with the module's base address; right after that, the loader
 // calls that module's InitModule once. A module that never called InitLib
 // is logged and not initialised. Unloading deletes the module's registered
 // objects and closes the library, whose start-up library then calls
@@ -22,7 +22,7 @@ namespace simhost {
 void* ModuleSymbol(HINSTANCE module, const char* name);
 
 struct LoadedModule {
-  std::string name;  // file name without .so
+  std::string name;  // file name without .so / .dll
   std::string path;
   void* library = nullptr;
   HINSTANCE instance = nullptr;
@@ -36,8 +36,9 @@ struct LoadedModule {
 
 // Loads one module; false (one log line) when it cannot be loaded.
 bool LoadModuleLibrary(const std::string& path);
-// The .so files to load from a plugin folder: the given names in order, or
-// every .so there (sorted) when names is empty. Missing names are logged.
+// The library files (.so, or .dll on Windows) to load from a plugin folder:
+// the given names in order, or every library there (sorted) when names is
+// empty. Missing names are logged.
 std::vector<std::string> ModulePaths(const std::string& pluginDir,
                                      const std::vector<std::string>& names);
 const std::vector<LoadedModule>& LoadedModules();

@@ -1,6 +1,7 @@
 #include "host/shell/Session.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "host/shell/ConsoleTerminal.h"
 #include "host/shell/Log.h"
 #include "host/shell/MfdDisplays.h"
 #include "host/shell/ModuleRegistry.h"
@@ -24,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 constexpr char kDefaultScenario[] = "default.scn";
 constexpr char kDefaultSystem[] = "Sol.sys";
 constexpr char kReadyLine[] = "simhost ready";
+constexpr char kEchoPrefix[] = "log: ";
+constexpr size_t kEchoLength = 300;  // characters of a log line shown; the log has them all
 
 // Console lines handed from the reader thread to the simulation thread.
 // Shared, so that a reader still blocked on stdin at exit touches nothing freed.
@@ -86,10 +90,20 @@ std::string ResolveScenario(const SessionOptions& o) {
   return fs::exists(inRoot) ? inRoot.string() : o.scenario;
 }
 
-// Runs the console until quit or the end of the input.
+// Runs the console until quit, the end of the input or, in a script
+// without --keep-going, the first error.
 void ConsoleLoop(Session& session, const SessionOptions& o) {
   auto queue = std::make_shared<LineQueue>();
-  StartReader(queue, o.script);
+  std::unique_ptr<ConsoleTerminal> terminal;
+  if (o.script.empty() && ConsoleIsTerminal()) {
+    terminal = std::make_unique<ConsoleTerminal>(
+        session.Output(), [queue](std::string l) { queue->Push(std::move(l)); },
+        [queue] { queue->End(); });
+    session.terminal = true;
+  } else {
+    StartReader(queue, o.script);
+  }
+  const bool stopAtError = !o.script.empty() && !o.keepGoing;
   const auto frame =
       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.frameLength));
   auto next = Clock::now();
@@ -111,33 +125,102 @@ void ConsoleLoop(Session& session, const SessionOptions& o) {
         continue;
       }
     }
+    if (terminal) terminal->SetBusy(true);
     try {
       ExecuteConsoleLine(session, *line);
     } catch (const std::exception& e) {
       session.Out() << "error: " << e.what() << std::endl;
     }
+    if (terminal) terminal->SetBusy(false);
+    if (stopAtError && session.Errors() > 0) {
+      session.Output().Line("simhost: the script stops at its first error (--keep-going runs on)");
+      break;
+    }
     next = std::max(next, Clock::now());
   }
+  terminal.reset();
+  session.terminal = false;
+}
+
+// "12.5" for a count of seconds, at most three decimals.
+std::string Seconds(double s) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.3f", s);
+  std::string t = buf;
+  t.erase(t.find_last_not_of('0') + 1);
+  if (!t.empty() && t.back() == '.') t.pop_back();
+  return t;
 }
 
 }  // namespace
 
-Session::Session(TestWorld& world, const SessionOptions& options, std::ostream& out)
-    : world_(world), options_(options), out_(out) {}
+Session::Session(TestWorld& world, const SessionOptions& options, ConsoleOutput& output)
+    : world_(world), options_(options), output_(output), stream_(output) {
+  events.Reset(Host());
+}
+
+namespace {
+
+std::function<void()>& AfterStepHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetAfterStepHook(std::function<void()> hook) { AfterStepHook() = std::move(hook); }
+
+void StartSimulationRun(HostState& host) {
+  for (const auto& m : LoadedModules()) {
+    if (m.openRenderViewport == nullptr) continue;
+    try {
+      m.openRenderViewport(nullptr, 0, 0, FALSE);
+    } catch (...) {
+      WriteLogLine("simhost: opcOpenRenderViewport of " + m.name + " failed");
+    }
+  }
+  StartHostSimulation(host);
+}
 
 void Session::StepOnce() {
   StepHost(Host());
   telemetry.AfterStep(Host());
+  events.Check(Host(), "module", output_);
+  if (AfterStepHook()) AfterStepHook()();
 }
 
 void Session::Steps(long n) {
   for (long i = 0; i < n; ++i) StepOnce();
 }
 
-void Session::RunFor(double simSeconds) {
+RunEnd Session::RunFor(double simSeconds, const char* what) {
+  constexpr auto kQuietFor = std::chrono::seconds(3);  // no progress lines for a short run
+  constexpr auto kProgressEvery = std::chrono::seconds(1);
+  constexpr long kClockEvery = 256;  // steps between two looks at the wall clock
   HostState& h = Host();
   const double start = h.world.SimTime();
-  while (h.world.SimTime() - start < simSeconds - 1e-9 * std::max(1.0, simSeconds)) StepOnce();
+  const double end = start + simSeconds - 1e-9 * std::max(1.0, simSeconds);
+  const auto wallStart = Clock::now();
+  auto nextProgress = wallStart + kQuietFor;
+  if (terminal) TakeConsoleInterrupt();  // a Ctrl-C at the prompt is not for this run
+  for (long n = 0; h.world.SimTime() < end; ++n) {
+    if (n >= kMaxStepsPerCommand) return RunEnd::kStepLimit;
+    if (terminal && ConsoleInterruptPending()) {
+      TakeConsoleInterrupt();
+      return RunEnd::kInterrupted;
+    }
+    const double before = h.world.SimTime();
+    StepOnce();
+    if (!(h.world.SimTime() > before)) return RunEnd::kStalled;
+    if (terminal && n % kClockEvery == 0 && Clock::now() >= nextProgress) {
+      nextProgress = Clock::now() + kProgressEvery;
+      const double done = h.world.SimTime() - start;
+      output_.Line(std::string(what) + ": " + Seconds(done) + " of " + Seconds(simSeconds) +
+                   " s (" + std::to_string(int(100 * done / simSeconds)) + "%), mjd " +
+                   FormatNumber(h.world.Mjd()) + ", warp " + FormatNumber(h.timeAcc));
+    }
+  }
+  return RunEnd::kDone;
 }
 
 void Session::Sleep(std::chrono::milliseconds wall) {
@@ -170,6 +253,16 @@ int RunSession(const SessionOptions& o, std::ostream& out, std::ostream& err) {
     return kExitMissingFile;
   }
   OpenLogFile((root / "simhost.log").string());
+  ConsoleOutput output(out);
+  // The echo ends with this function, whichever way it returns.
+  struct EchoEnd {
+    ~EchoEnd() { SetModuleLogEcho({}); }
+  } echoEnd;
+  if (!o.quietLog) {
+    SetModuleLogEcho([&output](const std::string& line) {
+      output.Line(kEchoPrefix + ConsoleLogLine(line, kEchoLength));
+    });
+  }
   WriteLogLine("simhost: root " + root.string());
 
   const std::string scenarioPath = ResolveScenario(o);
@@ -199,7 +292,7 @@ int RunSession(const SessionOptions& o, std::ostream& out, std::ostream& err) {
     host.mfdRefreshSteps = std::max(1L, long(1.0 / o.frameLength));
     world.SetClassDirectory(classes.string());
 
-    Session session(world, o, out);
+    Session session(world, o, output);
     session.system = scenario->system;
     if (!o.telemetry.empty() && !session.telemetry.Open(o.telemetry, o.telemetryEvery)) {
       err << "simhost: cannot write telemetry file " << o.telemetry << '\n';
@@ -211,18 +304,12 @@ int RunSession(const SessionOptions& o, std::ostream& out, std::ostream& err) {
     }
     BuildScenarioWorld(host, *scenario, scenarioPath);
     LoadModuleBlocks(*scenario);
-    for (const auto& m : LoadedModules()) {
-      if (m.openRenderViewport == nullptr) continue;
-      try {
-        m.openRenderViewport(nullptr, 0, 0, FALSE);
-      } catch (...) {
-        WriteLogLine("simhost: opcOpenRenderViewport of " + m.name + " failed");
-      }
-    }
-    StartHostSimulation(host);
-    out << kReadyLine << std::endl;
+    StartSimulationRun(host);
+    session.events.Reset(host);  // the world as the scenario starts it is no news
+    output.Line(kReadyLine);
 
     ConsoleLoop(session, o);
+    if (!o.script.empty() && session.Errors() > 0) code = kExitFailure;
 
     if (!o.save.empty() && !session.Save(o.save)) {
       err << "simhost: cannot write " << o.save << '\n';

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iomanip>
+#include <vector>
 
 #include "host/shell/ScenarioFile.h"
 
@@ -61,60 +62,83 @@ OrbitReport OrbitOf(const Vec3& relPos, const Vec3& relVel, double mu) {
 }
 
 void PrintStatus(HostState& host, std::ostream& out) {
+  // "key: value unit"; readers take the number(s) before the unit.
+  auto line = [&out](const char* key, const std::string& value, const char* unit = nullptr) {
+    out << key << ": " << value;
+    if (unit != nullptr) out << ' ' << unit;
+    out << '\n';
+  };
   World& w = host.world;
-  out << "mjd: " << Num(w.Mjd()) << '\n';
-  out << "simt: " << Num(w.SimTime()) << '\n';
-  out << "step: " << host.stepIndex << '\n';
-  out << "warp: " << Num(host.timeAcc) << '\n';
-  out << "dt: " << Num(host.frameLength) << '\n';
-  out << "vessels: " << w.VesselCount() << '\n';
+  line("mjd", Num(w.Mjd()), "d");
+  line("simt", Num(w.SimTime()), "s");
+  line("step", std::to_string(host.stepIndex));
+  line("warp", Num(host.timeAcc), "x");
+  line("dt", Num(host.frameLength), "s");
+  line("vessels", std::to_string(w.VesselCount()));
   Vessel* v = host.focus;
-  out << "focus: " << (v ? v->Name() : std::string()) << '\n';
+  line("focus", v ? v->Name() : std::string());
   if (v != nullptr) {
-    out << "class: " << v->ClassName() << '\n';
+    line("class", v->ClassName());
     const Body* ref = w.GravityRef(*v);
-    out << "ref: " << (ref ? ref->Name() : std::string()) << '\n';
+    line("ref", ref ? ref->Name() : std::string());
     const Vec3 r = ref ? w.RelativePos(*v, *ref) : v->GlobalPos();
     const Vec3 vel = ref ? w.RelativeVel(*v, *ref) : v->GlobalVel();
-    out << "rpos: " << Vec(r) << '\n';
-    out << "rvel: " << Vec(vel) << '\n';
-    out << "radius: " << Num(Norm(r)) << '\n';
-    out << "speed: " << Num(Norm(vel)) << '\n';
+    line("rpos", Vec(r), "m");
+    line("rvel", Vec(vel), "m/s");
+    line("radius", Num(Norm(r)), "m");
+    line("speed", Num(Norm(vel)), "m/s");
     if (ref != nullptr) {
-      out << "altitude: " << Num(Norm(r) - ref->Radius()) << '\n';
+      line("altitude", Num(Norm(r) - ref->Radius()), "m");
       const OrbitReport o = OrbitOf(r, vel, ref->Mu());
-      out << "a: " << Num(o.a) << '\n';
-      out << "e: " << Num(o.e) << '\n';
-      out << "i: " << Num(o.i) << '\n';
-      out << "lan: " << Num(o.lan) << '\n';
-      out << "argpe: " << Num(o.argPeri) << '\n';
-      out << "trueanomaly: " << Num(o.trueAnomaly) << '\n';
-      out << "period: " << Num(o.period) << '\n';
-      out << "periapsis: " << Num(o.periapsis) << '\n';
-      out << "apoapsis: " << Num(o.apoapsis) << '\n';
+      line("a", Num(o.a), "m");
+      line("e", Num(o.e));
+      line("i", Num(o.i), "rad");
+      line("lan", Num(o.lan), "rad");
+      line("argpe", Num(o.argPeri), "rad");
+      line("trueanomaly", Num(o.trueAnomaly), "rad");
+      line("period", Num(o.period), "s");
+      line("periapsis", Num(o.periapsis), "m");
+      line("apoapsis", Num(o.apoapsis), "m");
     }
     const Mat3& m = v->Rotation();
-    out << "rot:";
+    std::string rot;
     for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) out << ' ' << Num(m.m[i][j]);
+      for (int j = 0; j < 3; ++j) rot += (rot.empty() ? "" : " ") + Num(m.m[i][j]);
     }
-    out << '\n';
-    out << "avel: " << Vec(v->AngularVel()) << '\n';
-    out << "mass: " << Num(v->Mass()) << '\n';
-    out << "propellant: " << Num(v->Propellant()) << '\n';
+    line("rot", rot);
+    line("avel", Vec(v->AngularVel()), "rad/s");
+    line("mass", Num(v->Mass()), "kg");
+    line("propellant", Num(v->Propellant()), "kg");
     for (int g = 0; g < kStatusGroups; ++g) {
-      out << "group" << g << ": " << Num(v->GroupLevel(g)) << '\n';
+      line(("group" + std::to_string(g)).c_str(), Num(v->GroupLevel(g)));
     }
   }
   out << "end-status\n";
+}
+
+// The telemetry's columns. The first ones keep the names and places they
+// always had (readers look them up by name; their units: MJD in days,
+// metres, metres per second, radians per second, kilograms); the columns
+// added later name their unit in brackets.
+const std::vector<std::string>& TelemetryColumns() {
+  static const std::vector<std::string> columns = [] {
+    std::vector<std::string> c = {"mjd", "rx", "ry", "rz", "vx", "vy", "vz"};
+    for (const char* r : {"r11", "r12", "r13", "r21", "r22", "r23", "r31", "r32", "r33"})
+      c.push_back(r);
+    for (const char* x : {"wx", "wy", "wz", "propellant"}) c.push_back(x);
+    for (int g = 0; g < kStatusGroups; ++g) c.push_back("group" + std::to_string(g));
+    for (const char* x : {"simt [s]", "warp", "mass [kg]"}) c.push_back(x);
+    return c;
+  }();
+  return columns;
 }
 
 bool TelemetryWriter::Open(const std::string& path, int every) {
   out_.open(path, std::ios::trunc);
   if (!out_) return false;
   every_ = every > 0 ? every : 1;
-  out_ << "mjd,rx,ry,rz,vx,vy,vz,r11,r12,r13,r21,r22,r23,r31,r32,r33,wx,wy,wz,propellant";
-  for (int g = 0; g < kStatusGroups; ++g) out_ << ",group" << g;
+  const auto& columns = TelemetryColumns();
+  for (size_t i = 0; i < columns.size(); ++i) out_ << (i ? "," : "") << columns[i];
   out_ << '\n';
   return true;
 }
@@ -125,9 +149,9 @@ void TelemetryWriter::AfterStep(HostState& host) {
   Vessel* v = host.focus;
   out_ << Num(w.Mjd());
   if (v == nullptr) {
-    // No focus vessel: the columns stay, empty.
+    // No focus vessel: the vessel's columns stay, empty.
     for (int k = 0; k < 19 + kStatusGroups; ++k) out_ << ',';
-    out_ << '\n';
+    out_ << ',' << Num(w.SimTime()) << ',' << Num(host.timeAcc) << ",\n";
     return;
   }
   const Body* ref = w.GravityRef(*v);
@@ -141,6 +165,7 @@ void TelemetryWriter::AfterStep(HostState& host) {
   const Vec3& av = v->AngularVel();
   for (double x : {av.x, av.y, av.z, v->Propellant()}) out_ << ',' << Num(x);
   for (int g = 0; g < kStatusGroups; ++g) out_ << ',' << Num(v->GroupLevel(g));
+  for (double x : {w.SimTime(), host.timeAcc, v->Mass()}) out_ << ',' << Num(x);
   out_ << '\n';
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/shell/HostState.h"
 
@@ -24,6 +25,10 @@ OrbitReport OrbitOf(const Vec3& relPos, const Vec3& relVel, double mu);
 
 // "key: value" lines, keys stable, SI units, then the line "end-status".
 void PrintStatus(HostState& host, std::ostream& out);
+
+// The telemetry header's cells: the first ones bare names, the later ones
+// "name [unit]".
+const std::vector<std::string>& TelemetryColumns();
 
 // CSV rows of the focus vessel: every `every` steps.
 class TelemetryWriter {

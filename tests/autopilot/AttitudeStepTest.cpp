@@ -67,18 +67,24 @@ TEST_F(AutopilotFixture, AlignedAndStillCommandsZeroOnEveryPair) {
   EXPECT_EQ(Commands(), (std::vector<Command>{{5, 0}, {6, 0}, {3, 0}, {4, 0}, {8, 0}, {7, 0}}));
 }
 
-TEST_F(AutopilotFixture, RatesAreDifferencesWithTheLastStep) {
+// Every difference spans the step that lies between the two measurements:
+// the last step (0.5 s here), not the one about to be taken (0.1 s).
+TEST_F(AutopilotFixture, RatesAreDifferencesOverTheLastStep) {
   core_.autoAttitude = true;
-  Orient(kIdentity);
-  lastStepLength = 0.5;
-  core_.errorAngle[kYaw] = -0.1;  // yaw rate over dt: (pi/4 + 0.1) / 0.1 = growing fast
-  core_.AttitudeStep(Maneuver({1, 1, 0}), kDt, 1.0);
-  // Running away on yaw: the shrinking group 6 fires at min(|rate|/0.5, 2 angle/0.25).
+  Orient(kIdentity, {0, 2, 0});                // turning as fast as the error grows
+  const ManeuverData m = Maneuver({1, 1, 0});  // yaw error pi/4
+  MeasuredLastStep(m, 0.5);
+  core_.errorAngle[kYaw] = -0.1;
+  core_.effectiveness[kYaw] = 10.0;
+  core_.AttitudeStep(m, kDt, 1.0);
+  // Running away on yaw: the shrinking group 6 fires at
+  // min(|rate| / (5 dt), 2 angle / (5 dt)^2) / k.
+  const double rate = (kPi / 4 + 0.1) / 0.5;
   const std::vector<Command> got = Commands();
   ASSERT_GE(got.size(), 2u);
   EXPECT_EQ(got[0], (Command{5, 0}));
   EXPECT_EQ(got[1].group, 6);
-  EXPECT_NEAR(got[1].level, 1.0, 1e-12);
+  EXPECT_NEAR(got[1].level, std::min(rate / 0.5, 2 * (kPi / 4) / 0.25) / 10.0, 1e-12);
   EXPECT_DOUBLE_EQ(lastStepLength, kDt);
 }
 
@@ -104,15 +110,171 @@ TEST_F(AutopilotFixture, BankControlOffNeverCommandsTheBankGroups) {
 
 TEST_F(AutopilotFixture, LearnsEffectivenessOnlyFromLevelsThatFired) {
   core_.autoAttitude = true;
-  core_.thrustLevel[kYaw] = 0.5;           // learns |alpha.y / 0.5|
-  core_.thrustLevel[kPitch] = 0.00009;     // too small to learn from
-  core_.thrustLevel[kBank] = 0.0001;       // just enough
-  Orient(kIdentity, {0.02, 0.01, 0.003});  // alpha = omega / dt
-  core_.AttitudeStep(Maneuver({0, 1, 0}), kDt, 1.0);
-  EXPECT_NEAR(core_.effectiveness[kYaw], 0.1 / 0.5, 1e-12);
+  const ManeuverData m = Maneuver({0, 1, 0});
+  MeasuredLastStep(m, 0.5);
+  core_.thrustLevel[kYaw] = 0.5;              // learns |alpha.y / 0.5|
+  core_.thrustLevel[kPitch] = 0.00009;        // too small to learn from
+  core_.thrustLevel[kBank] = 0.0001;          // just enough
+  Orient(kIdentity, {0.002, 0.001, 0.0003});  // alpha = omega / 0.5 s, the last step
+  core_.AttitudeStep(m, kDt, 1.0);
+  EXPECT_NEAR(core_.effectiveness[kYaw], 0.002 / 0.5, 1e-12);
   EXPECT_EQ(core_.effectiveness[kPitch], 1.0);
-  EXPECT_NEAR(core_.effectiveness[kBank], 0.03 / 0.0001, 1e-6);
+  EXPECT_NEAR(core_.effectiveness[kBank], 0.0006 / 0.0001, 1e-6);
 }
+
+// A body turning at 0.1 rad/s may change its rates by 0.01 rad/s^2 on its
+// own: a level that was expected to give less teaches nothing.
+TEST_F(AutopilotFixture, LearnsNothingFromLevelsTheVesselsOwnTurningOutweighs) {
+  core_.autoAttitude = true;
+  const ManeuverData m = Maneuver({0, 1, 0});
+  MeasuredLastStep(m, 0.5);
+  core_.effectiveness[kYaw] = 0.02;
+  core_.effectiveness[kPitch] = 0.02;
+  core_.thrustLevel[kYaw] = 0.4;    // 0.008 rad/s^2 expected: less than 0.01
+  core_.thrustLevel[kPitch] = 0.6;  // 0.012: learns
+  Orient(kIdentity, {0.06, 0.08, 0.0});
+  core_.AttitudeStep(m, kDt, 1.0);
+  EXPECT_EQ(core_.effectiveness[kYaw], 0.02);
+  EXPECT_NEAR(core_.effectiveness[kPitch], 0.06 / 0.5 / 0.6, 1e-12);
+}
+
+// A measurement that does not follow the last one over exactly one step
+// gives no rate and teaches nothing: the step holds its pairs at 0.
+struct BreakCase {
+  const char* name;
+  void (*breakChain)(AutopilotFixture& f, BurnwiseCore& core, simhost::TestWorld& world);
+  VECTOR3 thrustDir;  // the maneuver of the step after the break
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
+class ChainBreakTest : public AutopilotFixture, public ::testing::WithParamInterface<BreakCase> {};
+
+TEST_P(ChainBreakTest, FirstStepAfterTheBreakLearnsNothingAndHolds) {
+  const BreakCase& c = GetParam();
+  core_.autoAttitude = true;
+  world_.SetFrameLength(kDt);
+  Orient(kIdentity);
+  core_.AttitudeStep(Maneuver({1, 1, 0}), kDt, 1.0);  // yaw pi/4: fires on yaw
+  world_.Step(1);
+  core_.thrustLevel[kYaw] = 0.5;
+  core_.effectiveness[kYaw] = 0.02;
+  c.breakChain(*this, core_, world_);
+  Orient(kIdentity, {0.3, -0.2, 0.1});  // a large change of rate since the last measurement
+  world_.ClearRecords();
+  core_.AttitudeStep(Maneuver(c.thrustDir), kDt, 1.0);
+  EXPECT_EQ(core_.effectiveness[kYaw], 0.02);
+  for (const Command& cmd : Commands()) EXPECT_EQ(cmd.level, 0.0) << "group " << cmd.group;
+  EXPECT_EQ(Commands().size(), 6u);
+  for (double level : core_.thrustLevel) EXPECT_EQ(level, 0.0);
+  // The step after it has its difference again.
+  world_.Step(1);
+  world_.ClearRecords();
+  core_.AttitudeStep(Maneuver(c.thrustDir), kDt, 1.0);
+  const std::vector<Command> next = Commands();
+  EXPECT_TRUE(
+      std::any_of(next.begin(), next.end(), [](const Command& cmd) { return cmd.level > 0.0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, ChainBreakTest,
+                         ::testing::Values(
+                             // Steps without a current maneuver: the autopilot held its groups.
+                             BreakCase{"StepsWithoutManeuver",
+                                       [](AutopilotFixture&, BurnwiseCore& core,
+                                          simhost::TestWorld& world) {
+                                         for (int i = 0; i < 30; ++i) {
+                                           core.StopAutopilotThrust();
+                                           world.Step(1);
+                                         }
+                                       },
+                                       {1, 1, 0}},
+                             // Steps in which the module did not run the autopilot at all (no
+                             // vessel bound), then the same vessel again.
+                             BreakCase{"StepsNotMeasured",
+                                       [](AutopilotFixture&, BurnwiseCore&,
+                                          simhost::TestWorld& world) { world.Step(30); },
+                                       {1, 1, 0}},
+                             // The next maneuver, straight after the last: its angles are not
+                             // the continuation of the last one's.
+                             BreakCase{"AnotherManeuver",
+                                       [](AutopilotFixture&, BurnwiseCore&, simhost::TestWorld&) {},
+                                       {-1, 1, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Turning towards a burn far ahead, the pilot changes the time
+// acceleration: what the controller learns from the step across the change
+// stays what the thrusters give, no long step gets a saturated command, and
+// the vessel does not tumble.
+struct WarpChangeCase {
+  const char* name;
+  double from, to;
+};
+
+void PrintTo(const WarpChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class WarpChangeTest : public AutopilotFixture,
+                       public ::testing::WithParamInterface<WarpChangeCase> {
+ protected:
+  struct Flown {
+    double peakRate = 0;   // rad/s
+    double peakLevel = 0;  // of any attitude command
+  };
+
+  Flown Fly(const ManeuverData& m, int steps) {
+    Flown f;
+    world_.ClearRecords();
+    for (int i = 0; i < steps; ++i) {
+      const double warp = world_.TimeAcceleration();
+      core_.AttitudeStep(m, kFrame * warp, warp);
+      world_.Step(1);
+      MATRIX3 R{};
+      VECTOR3 w{};
+      core_.vessel->GetRotationMatrix(R);
+      core_.vessel->GetAngularVel(w);
+      f.peakRate = std::max(f.peakRate, std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z));
+    }
+    for (const Command& c : Commands()) f.peakLevel = std::max(f.peakLevel, c.level);
+    return f;
+  }
+
+  static constexpr double kFrame = 1.0 / 60.0;
+};
+
+TEST_P(WarpChangeTest, LearningAcrossTheChangeStaysHonest) {
+  const WarpChangeCase& c = GetParam();
+  world_.SetFrameLength(kFrame);
+  // Nose along (-1, 0.4, -0.3), 106 degrees off prograde, y as near global
+  // +y as it can be: off in yaw, pitch and bank.
+  Orient({-0.28734788556634538, 0.34268234950249549, -0.89442719099991586, 0.0, 0.9338094023943001,
+          0.35777087639996635, 0.95782628522115132, 0.10280470485074862, -0.26832815729997472});
+  const ManeuverData m = Maneuver({0, 1, 0}, 20000.0);
+  core_.autoAttitude = true;
+  Fly(m, 120);  // at 1, where every level teaches
+  world_.SetTimeAcceleration(c.from);
+  Fly(m, 20);
+  // The probe's yaw and pitch pairs: 2 x 20 N at 2 m on 1500 kg x 2 m^2.
+  const double truth = 80.0 / 3000.0;
+  ASSERT_NEAR(core_.effectiveness[kYaw], truth, 0.1 * truth);
+  ASSERT_NEAR(core_.effectiveness[kPitch], truth, 0.1 * truth);
+
+  world_.SetTimeAcceleration(c.to);
+  // The step across the change and the one that learns from it. The
+  // vessel's own turning is in what a step measures, hence a quarter; a
+  // difference divided by the wrong step is off by the ratio of the steps.
+  const Flown across = Fly(m, 2);
+  EXPECT_NEAR(core_.effectiveness[kYaw], truth, 0.25 * truth);
+  EXPECT_NEAR(core_.effectiveness[kPitch], truth, 0.25 * truth);
+  const Flown after = Fly(m, 40);
+  EXPECT_LT(std::max(across.peakLevel, after.peakLevel), 1.0) << "a saturated command";
+  EXPECT_LT(std::max(across.peakRate, after.peakRate), 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WarpChangeTest,
+                         ::testing::Values(WarpChangeCase{"OneToTenThousand", 1, 10000},
+                                           WarpChangeCase{"OneToThousand", 1, 1000},
+                                           WarpChangeCase{"TenToHundred", 10, 100},
+                                           WarpChangeCase{"HundredToTen", 100, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Degenerate states: the affected axes are held at 0, no level is a NaN.
 struct DegenerateCase {

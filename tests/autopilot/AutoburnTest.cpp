@@ -66,6 +66,137 @@ TEST_F(AutopilotFixture, LimitIgnoresAManeuverWithoutReferenceBody) {
   EXPECT_TRUE(world_.TimeAccChanges().empty());
 }
 
+// Time acceleration also comes down while the vessel could not turn to the
+// burn before its window at the factor's top rate (0.05 / f rad/s) in half
+// the time left: to the largest power of ten under which it could.
+struct TurnWarpCase {
+  const char* name;
+  double factor;
+  double secondsToStart;  // negative: the window is open
+  double yawError, pitchError;
+  bool autoAttitude;
+  bool measured;  // the errors are the last step's, against this maneuver
+  std::optional<double> expected;
+};
+
+void PrintTo(const TurnWarpCase& c, std::ostream* os) { *os << c.name; }
+
+class TurnWarpTest : public AutopilotFixture, public ::testing::WithParamInterface<TurnWarpCase> {};
+
+TEST_P(TurnWarpTest, LowersWhileTheTurnWouldNotFitBeforeTheWindow) {
+  const TurnWarpCase& c = GetParam();
+  const ManeuverData m = Maneuver({0, 1, 0}, c.secondsToStart, 60);
+  core_.autoAttitude = c.autoAttitude;
+  if (c.measured) MeasuredLastStep(m, 1.0);
+  core_.errorAngle[kYaw] = c.yawError;
+  core_.errorAngle[kPitch] = c.pitchError;
+  world_.SetTimeAcceleration(c.factor);
+  world_.ClearRecords();
+  core_.LimitTimeAcceleration(m, kStartMjd, c.factor);
+  const auto& changes = world_.TimeAccChanges();
+  if (!c.expected) {
+    EXPECT_TRUE(changes.empty()) << "set to " << changes.front().to;
+  } else {
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_DOUBLE_EQ(changes[0].to, *c.expected);
+  }
+}
+
+constexpr double kHalfTurn = 3.141592653589793;
+INSTANTIATE_TEST_SUITE_P(
+    Turns, TurnWarpTest,
+    ::testing::Values(
+        // 1.57 rad in 1800 s needs 8.7e-4 rad/s: factor 57 at most, so 10.
+        TurnWarpCase{"QuarterTurnHourAheadAtThousand", 1000, 3600, 0, 1.5708, true, true, 10.0},
+        TurnWarpCase{"YawCountsToo", 1000, 3600, -1.5708, 0.1, true, true, 10.0},
+        // pi in 10800 s at 10000: 172, so 100 (the clock alone would keep 10000).
+        TurnWarpCase{"HalfTurnSixHoursAheadAtTenThousand", 10000, 21600, kHalfTurn, 0, true, true,
+                     100.0},
+        // Lined up, or near enough: only the clock's levels.
+        TurnWarpCase{"LinedUpKeepsThePilotsFactor", 1000, 3600, 0.001, 0.0001, true, true,
+                     std::nullopt},
+        TurnWarpCase{"AlignedTenThousandOnlyTheClock", 10000, 5000, 0.0001, 0, true, true, 1000.0},
+        // Never raised, and a factor of 1 or below is never touched.
+        TurnWarpCase{"NeverRaised", 10, 3600, 0.01, 0, true, true, std::nullopt},
+        TurnWarpCase{"SlowFactorKept", 0.5, 30, kHalfTurn, 0, true, true, std::nullopt},
+        // Below 1 the turn would need more than the clock's 10 s level: 1.
+        TurnWarpCase{"ShortLeadDownToOne", 100, 60, 1.0, 0, true, true, 1.0},
+        // The controller does not turn the vessel without auto attitude;
+        // errors of another maneuver (or none measured) say nothing.
+        TurnWarpCase{"AutoAttitudeOff", 1000, 3600, 0, 1.5708, false, true, std::nullopt},
+        TurnWarpCase{"NotMeasuredForThisManeuver", 1000, 3600, 0, 1.5708, true, false,
+                     std::nullopt},
+        // Inside the window only the clock counts: 30 s to its end, 10.
+        TurnWarpCase{"InsideTheWindow", 1000, -30, 0, 1.5708, true, true, 10.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Autoburn switched off takes the engine it had running along, in the very
+// next step, as switching auto attitude off does with its groups; an
+// engine the autopilot did not run is not touched.
+struct ReleaseCase {
+  const char* name;
+  double secondsToStart;  // of a 60 s window
+  std::vector<Command> afterSwitchOff;
+};
+
+void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
+
+class ReleaseEngineTest : public AutopilotFixture,
+                          public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(ReleaseEngineTest, AutoburnOffStopsTheEngineItRan) {
+  const ReleaseCase& c = GetParam();
+  {
+    auto lock = core_.LockStore();
+    core_.ReplacePlan({Maneuver({0, 1, 0}, c.secondsToStart, 60)});
+  }
+  core_.autoBurn = true;
+  core_.OnPreStep(0.0, 0.1, kStartMjd);
+  core_.autoBurn = false;  // as the MFD's button does
+  world_.ClearRecords();
+  core_.OnPreStep(0.0, 0.1, kStartMjd);
+  std::vector<Command> main;
+  for (const Command& cmd : Commands()) {
+    if (cmd.group == THGROUP_MAIN) main.push_back(cmd);
+  }
+  EXPECT_EQ(main, c.afterSwitchOff);
+  // Later steps leave the main engine to the pilot.
+  world_.ClearRecords();
+  core_.OnPreStep(0.0, 0.1, kStartMjd);
+  for (const Command& cmd : Commands()) EXPECT_NE(cmd.group, THGROUP_MAIN);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, ReleaseEngineTest,
+    ::testing::Values(ReleaseCase{"InsideTheWindow", -20, {{THGROUP_MAIN, 0.0}}},
+                      ReleaseCase{"BeforeTheWindow", 20, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The reproduction: AB on before a 20 s window, off inside it, two minutes
+// on: the engine is off and the tank holds what 10 s of burning left.
+TEST_F(AutopilotFixture, AutoburnOffInsideTheWindowBurnsNoMore) {
+  constexpr double kFrame = 0.1;
+  world_.SetFrameLength(kFrame);
+  {
+    auto lock = core_.LockStore();
+    core_.ReplacePlan({Maneuver({0, 1, 0}, 5, 20)});
+  }
+  core_.autoBurn = true;
+  auto fly = [&](double seconds) {
+    for (double t = 0; t < seconds - 1e-9; t += kFrame) {
+      core_.OnPreStep(world_.SimTime() + kFrame, kFrame, world_.Mjd() + kFrame / kSecondsPerDay);
+      world_.Step(1);
+    }
+  };
+  fly(15);  // 10 s into the window
+  EXPECT_EQ(world_.GroupLevel(ship_, THGROUP_MAIN), 1.0);
+  const double left = core_.vessel->GetMass();
+  core_.autoBurn = false;
+  fly(120);
+  EXPECT_EQ(world_.GroupLevel(ship_, THGROUP_MAIN), 0.0);
+  EXPECT_NEAR(core_.vessel->GetMass(), left, kMainThrust / kMainIsp * kFrame);
+}
+
 struct EngineCase {
   const char* name;
   double secondsToStart;

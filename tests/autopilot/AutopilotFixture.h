@@ -39,6 +39,17 @@ class AutopilotFixture : public ::testing::Test, protected ProbeWorld {
     return kStartMjd;
   }
 
+  // As if the attitude step had measured the vessel against m in the step
+  // just before, a step of stepLength seconds that ended now.
+  void MeasuredLastStep(const ManeuverData& m, double stepLength) {
+    lastStepLength = stepLength;
+    core_.attitudeHistory.measured = true;
+    for (bool& a : core_.attitudeHistory.angleMeasured) a = true;
+    core_.attitudeHistory.nextStepTime = world_.SimTime();
+    core_.attitudeHistory.vessel = core_.vessel;
+    core_.attitudeHistory.maneuver = m;
+  }
+
   void Orient(const MATRIX3& rotation, VECTOR3 angularVel = {0, 0, 0}) {
     world_.SetRotation(ship_, rotation, angularVel);
   }

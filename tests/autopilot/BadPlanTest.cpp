@@ -25,7 +25,8 @@ class BadPlanTest : public AutopilotFixture {
     const double until = world_.Mjd() + seconds / kSecondsPerDay;
     while (world_.Mjd() < until) {
       const double mjd = world_.Mjd();
-      core_.OnPreStep(0.0, kFrame * world_.TimeAcceleration(), mjd);
+      const double dt = kFrame * world_.TimeAcceleration();
+      core_.OnPreStep(world_.SimTime() + dt, dt, mjd);
       if (world_.GroupLevel(ship_, THGROUP_MAIN) > 0.0) engineOnAt_.push_back(mjd);
       world_.Step(1);
     }

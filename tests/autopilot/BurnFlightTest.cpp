@@ -91,7 +91,7 @@ class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInter
 
   void PreStepAndStep() {
     const double dt = kFrame * world_.TimeAcceleration();
-    core_.OnPreStep(0.0, dt, world_.Mjd());
+    core_.OnPreStep(world_.SimTime() + dt, dt, world_.Mjd());
     world_.Step(1);
   }
 

@@ -70,6 +70,26 @@ TEST(SizeBurn, RefusesWhatTheVesselCannotFly) {
   }
 }
 
+TEST(SizeBurn, RefusesAStartBeforeTheVesselsDate) {
+  burnwise::client::BurnWindow w;
+  w.mjdStart = 60000.0;
+  EXPECT_EQ(burnwise::client::StartRefusal(w, 60000.0), "");  // now is not the past
+  EXPECT_EQ(burnwise::client::StartRefusal(w, 59999.9), "");
+  const std::string late = burnwise::client::StartRefusal(w, 60000.0 + 90.0 / kDay);
+  EXPECT_NE(late.find("refused"), std::string::npos) << late;
+  EXPECT_NE(late.find("90.0 s before"), std::string::npos) << late;
+  EXPECT_EQ(late.find('\n'), std::string::npos);
+}
+
+TEST(SizeBurn, RefusesAReferenceBodyTheTreeLacksAndNamesTheKnownOnes) {
+  const std::vector<std::string> known{"Sun", "Earth", "Moon"};
+  EXPECT_EQ(burnwise::client::RefBodyRefusal("Moon", known), "");
+  const std::string unknown = burnwise::client::RefBodyRefusal("moon", known);
+  EXPECT_NE(unknown.find("refused: no body \"moon\""), std::string::npos) << unknown;
+  EXPECT_NE(unknown.find("Sun, Earth, Moon"), std::string::npos) << unknown;
+  EXPECT_NE(burnwise::client::RefBodyRefusal("Earth", {}).find("none"), std::string::npos);
+}
+
 TEST(ParseBurnDirection, NamesAndVectors) {
   const struct {
     const char* text;

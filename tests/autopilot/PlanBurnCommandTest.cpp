@@ -114,4 +114,39 @@ TEST_F(PlanBurnCommandTest, RefusesWithOneLineAndKeepsThePlan) {
   EXPECT_EQ(Client("plan get").output, stored);
 }
 
+// What the module's snapshot and body tree say rules out a burn: a body the
+// tree lacks, a start already past, more propellant than the tank holds
+// (sized with the two engines' joint exhaust velocity, 3231 m/s, not the
+// first engine's 3500).
+TEST_F(PlanBurnCommandTest, RefusesWhatTheSimulationRulesOut) {
+  ASSERT_EQ(Client("plan burn --dir prograde --dv 50 --in 600").exitCode, 0);
+  const std::string stored = Client("plan get").output;
+  const double nowMjd = std::stod(sim_.Status()["mjd"]);
+
+  const ClientRun noBody = Client("plan burn --dir prograde --dv 10 --in 600 --ref Vulcan");
+  EXPECT_EQ(noBody.exitCode, 1);
+  EXPECT_NE(noBody.output.find("no body \"Vulcan\""), std::string::npos) << noBody.output;
+  EXPECT_NE(noBody.output.find("Earth"), std::string::npos) << noBody.output;
+  EXPECT_NE(noBody.output.find("Moon"), std::string::npos) << noBody.output;
+
+  char past[64];
+  std::snprintf(past, sizeof past, "%.8f", nowMjd - 0.01);
+  const ClientRun late = Client(std::string("plan burn --dir prograde --dv 10 --at ") + past);
+  EXPECT_EQ(late.exitCode, 1);
+  EXPECT_NE(late.output.find("before the vessel's date"), std::string::npos) << late.output;
+  const ClientRun centred = Client("plan burn --dir prograde --dv 1000 --in 10 --centred");
+  EXPECT_EQ(centred.exitCode, 1);
+  EXPECT_NE(centred.output.find("before the vessel's date"), std::string::npos) << centred.output;
+
+  // Without the pod: 3231 ln(24000 / 14000) = 1741 m/s is all the tank gives.
+  ASSERT_TRUE(sim_.Send("delete Cargo"));
+  const ClientRun dry = Client("plan burn --dir prograde --dv 1800 --in 600");
+  EXPECT_EQ(dry.exitCode, 1);
+  EXPECT_NE(dry.output.find("needs"), std::string::npos) << dry.output;
+  EXPECT_EQ(Client("plan get").output, stored);
+  const ClientRun fits = Client("plan burn --dir prograde --dv 1700 --in 600");
+  EXPECT_EQ(fits.exitCode, 0) << fits.output;
+  EXPECT_NEAR(Num(fits, "mainEngineISP"), 60000.0 / (30000.0 / 3500 + 30000.0 / 3000), 1e-6);
+}
+
 }  // namespace

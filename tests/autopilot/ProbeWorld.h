@@ -86,6 +86,8 @@ struct ProbeWorld {
       core_.thrustLevel[axis] = 0.0;
     }
     core_.lastAngularVel = {0, 0, 0};
+    core_.attitudeHistory = {};
+    core_.mainEngineByAutopilot = false;
     lastStepLength = 1.0;  // module-wide; each test starts as after loading
   }
 

@@ -12,6 +12,7 @@
 
 #include "core/BurnwiseCore.h"
 #include "host/shell/TestWorld.h"
+#include "tests/support/Environment.h"
 
 namespace core_test {
 
@@ -39,7 +40,7 @@ class CoreFixture : public ::testing::Test {
  protected:
   CoreFixture() : core_(nullptr) {
     // Each run's link listens on a port of its own, so tests run side by side.
-    setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);
+    burnwise::test::SetEnvironment("BURNWISE_LISTEN", "127.0.0.1:0");
     simhost::BodySpec earth;
     earth.name = "Earth";
     earth.mass = kEarthMass;

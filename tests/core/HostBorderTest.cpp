@@ -13,6 +13,7 @@
 #include "scenario/ScenarioState.h"
 #include "tests/mfd/MfdFixture.h"
 #include "tests/support/BorderFailure.h"
+#include "tests/support/Environment.h"
 
 DLLCLBK void InitModule(HINSTANCE hDLL);
 
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The registrations of InitModule are guarded one by one: the one that did
 // not fail still takes place.
 TEST(InitModuleBorderTest, EachRegistrationFailsAlone) {
-  setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);
+  burnwise::test::SetEnvironment("BURNWISE_LISTEN", "127.0.0.1:0");
   for (const char* failing : {"oapiRegisterModule", "oapiRegisterMFDMode"}) {
     BurnwiseCore* core = nullptr;
     {

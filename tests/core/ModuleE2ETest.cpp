@@ -67,9 +67,9 @@ TEST(ModuleE2ETest, LoadsFromTheRootAndOpensTheDisplay) {
   EXPECT_TRUE(sim.WaitForOutput("^button 2: BNK$"));
   EXPECT_TRUE(sim.WaitForOutput("^buttons: 3$"));
   ASSERT_TRUE(sim.Send("mfd press 0"));
-  EXPECT_TRUE(sim.WaitForOutput("^mfd press 0: consumed$"));
+  EXPECT_TRUE(sim.WaitForOutput("^mfd press 0: AB: on \\(\"Autoburn\" shown\\)$"));
   ASSERT_TRUE(sim.Send("mfd press 4"));
-  EXPECT_TRUE(sim.WaitForOutput("^mfd press 4: ignored$"));
+  EXPECT_TRUE(sim.WaitForOutput("^error: mfd press 4: this display has no button 4"));
   EXPECT_EQ(sim.Stop(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "core/BurnwiseCore.h"
 #include "host/shell/MfdDisplays.h"
 #include "host/shell/TestWorld.h"
+#include "tests/support/Environment.h"
 
 DLLCLBK void InitModule(HINSTANCE hDLL);
 DLLCLBK void ExitModule(HINSTANCE hDLL);
@@ -15,7 +16,7 @@ TEST(ModuleEntryTest, InitModuleRegistersTheObjectAndTheMode) {
   const char* date = ModuleDate();  // before InitModule
   EXPECT_STREQ(date, "Nov 14 2010");
 
-  setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);
+  burnwise::test::SetEnvironment("BURNWISE_LISTEN", "127.0.0.1:0");
   BurnwiseCore* core = nullptr;
   {
     simhost::TestWorld world;

@@ -196,20 +196,18 @@ TEST_F(ExportE2ETest, BodyTreeListsEveryBodyOnceWithTheOrbitsOfTheSystemFile) {
 
 // Empty mass and main-engine figures of a class file.
 struct ClassFigures {
-  double emptyMass = 0, firstIsp = 0, mainThrust = 0;
+  double emptyMass = 0, mainThrust = 0, mainFlow = 0;  // flow per unit level, kg/s
 };
 
 ClassFigures ReadClass(const std::filesystem::path& file) {
   ClassFigures c;
-  bool first = true;
   for (const std::string& line : ReadLines(file)) {
     if (line.rfind("class ", 0) == 0) c.emptyMass = Number(Fields(line), "empty_mass");
     if (line.rfind("thruster ", 0) != 0) continue;
     const auto f = Fields(line);
     if (!f.count("groups") || f.at("groups") != "0") continue;
     c.mainThrust += Number(f, "thrust");
-    if (first) c.firstIsp = Number(f, "isp");
-    first = false;
+    c.mainFlow += Number(f, "thrust") / Number(f, "isp");
   }
   return c;
 }
@@ -228,7 +226,8 @@ TEST_F(ExportE2ETest, VesselRequestDescribesTheFocusVessel) {
   EXPECT_EQ("Explorer", Text(v, "name"));
   EXPECT_EQ(corvette.emptyMass + pod.emptyMass, Value(v, "emptyMass"));
   EXPECT_EQ(10000, Value(v, "fuelMass"));
-  EXPECT_EQ(corvette.firstIsp, Value(v, "mainEngineISP"));
+  // Two engines of 3500 and 3000 m/s burning together.
+  EXPECT_DOUBLE_EQ(corvette.mainThrust / corvette.mainFlow, Value(v, "mainEngineISP"));
   EXPECT_EQ(corvette.mainThrust, Value(v, "mainEngineThrust"));
   EXPECT_EQ("3", Text(v, "celBodyId"));  // the Earth in the file's order
   const Node* p = v->first_node("initialPosition");

@@ -123,21 +123,31 @@ TEST(VesselSnapshotMass, MassAccountingOverDocksAndAttachments) {
   }
 }
 
-TEST_F(VesselSnapshotTest, MainEngineIspIsTheFirstThrustersAndThrustTheSum) {
+// The group's exhaust velocity is what the rocket equation needs for the
+// engines burning together: total thrust over total propellant flow.
+TEST_F(VesselSnapshotTest, MainEngineIspIsTheGroupsThrustOverItsFlowAndThrustTheSum) {
   VesselSpec twin = MakeVessel("Twin", 1000, 500);
   twin.thrusters = std::vector<ThrusterSpec>{
       {{1, 0, -4}, {0, 0, 1}, 1.0e5, 3000, {THGROUP_MAIN}},
       {{-1, 0, -4}, {0, 0, 1}, 2.5e5, 4500, {THGROUP_MAIN}},
       {{0, 1, 4}, {0, -1, 0}, 9.0e5, 9000, {THGROUP_ATT_PITCHUP}},
   };
+  // One exhaust velocity that does not divide evenly: kept exactly.
+  VesselSpec same = MakeVessel("Same", 1000, 500);
+  same.thrusters = std::vector<ThrusterSpec>{{{1, 0, -4}, {0, 0, 1}, 1.0e5, 3333.3, {0}},
+                                             {{-1, 0, -4}, {0, 0, 1}, 2.5e5, 3333.3, {0}},
+                                             {{0, 0, -4}, {0, 0, 1}, 3.3e4, 3333.3, {0}}};
   VesselSpec none = MakeVessel("NoMain", 1000, 500);
   none.thrusters = std::vector<ThrusterSpec>{{{0, 1, 4}, {0, -1, 0}, 500, 9000, {3}}};
   const OBJHANDLE twinHandle = world.AddVessel(twin);
+  const OBJHANDLE sameHandle = world.AddVessel(same);
   const OBJHANDLE noneHandle = world.AddVessel(none);
 
   const VesselData t = Snapshot(twinHandle);
-  EXPECT_EQ(3000, t.mainEngineISP);
+  EXPECT_DOUBLE_EQ(3.5e5 / (1.0e5 / 3000 + 2.5e5 / 4500), t.mainEngineISP);
   EXPECT_EQ(3.5e5, t.mainEngineThrust);
+
+  EXPECT_EQ(3333.3, Snapshot(sameHandle).mainEngineISP);
 
   const VesselData n = Snapshot(noneHandle);
   EXPECT_EQ(0, n.mainEngineISP);

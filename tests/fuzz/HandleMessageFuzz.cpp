@@ -1,8 +1,10 @@
 // Feeds mutated messages through HandleMessage and answers every request,
 // checking what must hold whatever a client sends: nothing crashes or
 // overruns (the address sanitizer build watches), a request names a known
-// document, and every answer is one framed message. Built as a GoogleTest
-// driver with a fixed seed; with clang it is also a libFuzzer entry.
+// document, and every answer is one framed message. A GoogleTest driver
+// with a fixed seed; the libFuzzer harnesses beside it go further.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -58,32 +60,15 @@ struct Harness {
   LinkServer& link = burnwise::test::AttachLink(core);
 };
 
-}  // namespace
-
-#if defined(BURNWISE_LIBFUZZER)
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Harness harness;
-  std::string why;
-  if (!harness.Run(data, size, why)) __builtin_trap();
-  return 0;
-}
-
-#else
-
-#include <gtest/gtest.h>
-
-namespace {
-
 const char* const kSeeds[] = {
     "04",
     "06",
     "1",
-    "03<ArrayOfManeuverData><ManeuverData><mjdStart>55000.5</mjdStart><mjdEnd>55000.6</mjdEnd>"
-    "<refBodyName>Earth</refBodyName><thrustDir><x>0</x><y>1</y><z>0</z></thrustDir>"
-    "<deltaV>10</deltaV></ManeuverData></ArrayOfManeuverData>",
-    "05<?xml version=\"1.0\"?><ArrayOfString xmlns:x=\"u\"><string>a&amp;b</string>"
-    "<string>&#x3C;c&#62;</string><string/></ArrayOfString>",
+    ("03<ArrayOfManeuverData><ManeuverData><mjdStart>55000.5</mjdStart><mjdEnd>55000.6</mjdEnd>"
+     "<refBodyName>Earth</refBodyName><thrustDir><x>0</x><y>1</y><z>0</z></thrustDir>"
+     "<deltaV>10</deltaV></ManeuverData></ArrayOfManeuverData>"),
+    ("05<?xml version=\"1.0\"?><ArrayOfString xmlns:x=\"u\"><string>a&amp;b</string>"
+     "<string>&#x3C;c&#62;</string><string/></ArrayOfString>"),
     "05<!DOCTYPE a [<!ENTITY x \"y\">]><!-- c --><a><![CDATA[z]]><s>t</s></a>",
 };
 
@@ -132,5 +117,3 @@ TEST(HandleMessageFuzz, MutatedMessagesKeepTheLinkSound) {
 }
 
 }  // namespace
-
-#endif

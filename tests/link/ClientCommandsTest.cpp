@@ -198,15 +198,17 @@ TEST_F(ClientCommands, PlanAndTargetsJsonKeepOrderAndEveryCharacterOfTheNames) {
             (std::vector<std::string>{R"(["Moon", "Earth"])", R"({"x": 0.6, "y": 0.0, "z": -0.8})",
                                       "55000.25", "3.0"}));
 
-  // Quote, backslash, markup, letters beyond ASCII and edge blanks (the link
-  // refuses control characters and text that is not UTF-8 at upload).
-  ASSERT_EQ(
-      Client("targets put 'say \"hi\"' 'back\\slash' '<&>' '\xc3\x86r\xc3\xb8' ' blank '").code, 0);
+  // Quote, backslash, tab, markup, letters beyond ASCII and blanks.
+  ASSERT_EQ(Client("targets put 'say \"hi\"' 'back\\slash' \"$(printf 'a\\tb')\" '<&>' "
+                   "'\xc3\x86r\xc3\xb8' ' blank '")
+                .code,
+            0);
   const ClientRun targets = Client("targets get --json");
   ASSERT_EQ(targets.code, 0) << targets.err;
+  EXPECT_NE(targets.out.find("\"\xc3\x86r\xc3\xb8\""), std::string::npos) << "UTF-8 as it is";
   EXPECT_EQ(JsonValues(targets.out, {"d"}),
             (std::vector<std::string>{
-                R"(["say \"hi\"", "back\\slash", "<&>", "\u00c6r\u00f8", " blank "])"}));
+                R"(["say \"hi\"", "back\\slash", "a\tb", "<&>", "\u00c6r\u00f8", " blank "])"}));
 
   ASSERT_EQ(Client("targets put").code, 0);
   EXPECT_EQ(JsonValues(Client("targets get --json").out, {"d"}), (std::vector<std::string>{"[]"}));

@@ -1,8 +1,6 @@
 // The link against the simhost executable with module Burnwise, over
 // loopback, and burnwise-client against it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -208,22 +206,22 @@ class SilentClient {
  public:
   explicit SilentClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
     const int small = 4096;
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&small), sizeof small);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   }
-  ~SilentClient() { ::close(fd_); }
+  ~SilentClient() { CloseSocket(fd_); }
   bool Connected() const { return connected_; }
   bool Send(const std::string& bytes) {
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(bytes.size());
+    return ::send(fd_, bytes.data(), static_cast<int>(bytes.size()), kSendNoSignal) ==
+           static_cast<int>(bytes.size());
   }
 
  private:
-  int fd_;
+  SocketHandle fd_;
   bool connected_ = false;
 };
 
@@ -286,6 +284,10 @@ TEST(LinkE2EStartup, APortTakenByAnotherProgramLeavesTheSimulationRunning) {
   EXPECT_EQ(sim.Stop(), 0);
 }
 
+// burnwise-client is a Linux program; the Windows build runs the tests above
+// against winhost.exe.
+#if !defined(_WIN32)
+
 // Runs burnwise-client; its exit code and standard output.
 struct ClientRun {
   int code;
@@ -345,6 +347,8 @@ TEST_F(LinkE2E, TheClientPrintsAnswersAndTellsFailuresByItsExitCode) {
   };
   for (const auto& f : failures) EXPECT_EQ(RunClient(f.args).code, f.code) << f.args;
 }
+
+#endif
 
 }  // namespace
 }  // namespace burnwise::test

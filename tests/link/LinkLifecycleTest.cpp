@@ -14,6 +14,7 @@
 #include "host/shell/TestWorld.h"
 #include "link/LinkServer.h"
 #include "tests/link/LinkTestSupport.h"
+#include "tests/support/Environment.h"
 #include "tests/support/LinkClient.h"
 
 namespace burnwise::test {
@@ -28,7 +29,7 @@ class LinkLifecycle : public ::testing::Test {
     oapiRegisterModule(&core_);
     // The first run takes any free port; later runs ask for the same one,
     // so a new listener must take it while old connections linger.
-    ::setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);
+    burnwise::test::SetEnvironment("BURNWISE_LISTEN", "127.0.0.1:0");
   }
 
   void StartSimulation() {
@@ -38,7 +39,7 @@ class LinkLifecycle : public ::testing::Test {
     port_ = LocalPort(core_.link->listenSocket);
     ASSERT_NE(port_, 0);
     const std::string setting = "127.0.0.1:" + std::to_string(port_);
-    ::setenv("BURNWISE_LISTEN", setting.c_str(), 1);
+    burnwise::test::SetEnvironment("BURNWISE_LISTEN", setting.c_str());
   }
 
   // Steps the simulation until the client has its answer.

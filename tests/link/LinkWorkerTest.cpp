@@ -2,16 +2,17 @@
 // buffer's limit, one client at a time, start-up failure and shutdown
 // wherever the worker waits. The test thread plays the simulation thread.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/Socket.h"
 #include "tests/link/LinkFixture.h"
+#include "tests/support/Environment.h"
 #include "tests/support/LinkClient.h"
 
 namespace burnwise::test {
@@ -24,7 +25,7 @@ constexpr int kReceiveBuffer = 16000;
 class LinkWorker : public LinkFixture {
  protected:
   void SetUp() override {
-    ::setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);  // any free port
+    burnwise::test::SetEnvironment("BURNWISE_LISTEN", "127.0.0.1:0");  // any free port
     ASSERT_TRUE(link_.Start());
     port_ = LocalPort(link_.listenSocket);
     ASSERT_NE(port_, 0);
@@ -51,7 +52,7 @@ class LinkWorker : public LinkFixture {
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (Logged(text).size() < count) {
       if (std::chrono::steady_clock::now() >= end) return false;
-      ::usleep(1000);
+      std::this_thread::sleep_for(1ms);
     }
     return Logged(text).size() == count;
   }
@@ -202,7 +203,7 @@ TEST_F(LinkStartup, APortTakenByAnotherProgramGivesTheBindLine) {
   const TakenPort other;
   ASSERT_NE(other.Port(), 0);
   const std::string setting = "127.0.0.1:" + std::to_string(other.Port());
-  ::setenv("BURNWISE_LISTEN", setting.c_str(), 1);
+  burnwise::test::SetEnvironment("BURNWISE_LISTEN", setting.c_str());
 
   EXPECT_FALSE(link_.Start());
   EXPECT_EQ(Logged("Burnwise Error: bind failed with error: 10048").size(), 1u);
@@ -213,7 +214,7 @@ TEST_F(LinkStartup, APortTakenByAnotherProgramGivesTheBindLine) {
 }
 
 TEST_F(LinkStartup, SaysWhereItListensWithThePortActuallyBound) {
-  ::setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);
+  burnwise::test::SetEnvironment("BURNWISE_LISTEN", "127.0.0.1:0");
   ASSERT_TRUE(link_.Start());
   const int port = LocalPort(link_.listenSocket);
   ASSERT_NE(port, 0);
@@ -227,7 +228,7 @@ TEST_F(LinkStartup, SaysWhereItListensWithThePortActuallyBound) {
 TEST_F(LinkStartup, AnUnreadableSettingIsOneErrorLineAndNoListening) {
   for (const char* setting : {"127.0.0.1:99999", "localhost:", "::1", "a b\n:1"}) {
     world_.ClearRecords();
-    ::setenv("BURNWISE_LISTEN", setting, 1);
+    burnwise::test::SetEnvironment("BURNWISE_LISTEN", setting);
     EXPECT_FALSE(link_.Start()) << setting;
     EXPECT_EQ(link_.listenSocket, INVALID_SOCKET) << setting;
     EXPECT_EQ(link_.worker, nullptr) << setting;
@@ -240,7 +241,7 @@ TEST_F(LinkStartup, AnUnreadableSettingIsOneErrorLineAndNoListening) {
 }
 
 TEST_F(LinkStartup, AnAddressThatDoesNotResolveGivesTheGetaddrinfoLine) {
-  ::setenv("BURNWISE_LISTEN", "no-such-host.invalid:40000", 1);
+  burnwise::test::SetEnvironment("BURNWISE_LISTEN", "no-such-host.invalid:40000");
   EXPECT_FALSE(link_.Start());
   EXPECT_EQ(Logged("Burnwise Error: getaddrinfo returned: ").size(), 1u);
   EXPECT_EQ(link_.worker, nullptr);

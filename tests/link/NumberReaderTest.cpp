@@ -20,7 +20,7 @@ struct Scanned {
   double value;
 };
 
-Scanned Scanf(const std::string& text) {
+[[maybe_unused]] Scanned Scanf(const std::string& text) {
   double value = 0;
   const bool read = std::sscanf(text.c_str(), "%lf", &value) == 1;
   return {read, value};

@@ -113,7 +113,7 @@ TEST(SimhostRun, ASavedWorldLoadsBackToTheSameWorld) {
   }
   ASSERT_FALSE(before.empty());
   ASSERT_FALSE(after.empty());
-  ASSERT_NE(before["propellant"], "10000");  // it did burn
+  ASSERT_NE(before["propellant"], "10000 kg");  // it did burn
   for (const char* key : {"focus", "class", "ref", "vessels", "mjd", "propellant", "group0"}) {
     EXPECT_EQ(before[key], after[key]) << key;
   }
@@ -197,8 +197,8 @@ TEST(SimhostRun, ABadScenarioLineIsLoggedWithFileAndLineAndTheRestLoads) {
   ASSERT_TRUE(sim.WaitForOutput("^simhost ready$"));
   const auto status = sim.Status();
   EXPECT_EQ(status.at("vessels"), "2");
-  EXPECT_EQ(status.at("propellant"), "10000");  // the line after the bad ones
-  EXPECT_EQ(status.at("rpos"), "6671000 0 0");  // the good RPOS before them
+  EXPECT_EQ(status.at("propellant"), "10000 kg");  // the line after the bad ones
+  EXPECT_EQ(status.at("rpos"), "6671000 0 0 m");   // the good RPOS before them
   EXPECT_EQ(sim.Stop(), 0);
   const std::string prefix = scenario.string() + ":";
   EXPECT_TRUE(sim.WaitForLog("^" + prefix + std::to_string(firstBad) + ": bad value for RPOS"));

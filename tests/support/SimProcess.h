@@ -12,9 +12,13 @@
 //   --root before the given arguments; the copy is removed afterwards unless
 //   BURNWISE_KEEP_ROOT is set in the environment. Options::prepare can edit
 //   the copy (add a scenario, remove a module) before simhost starts.
-// - The executable is BURNWISE_BIN_DIR/simhost (without that variable: the
-//   bin folder beside the simulator root, as the build lays them out). The given environment
-//   entries are added to (or replace those of) the test's own environment.
+// - The executable is BURNWISE_BIN_DIR/simhost, winhost.exe on Windows
+//   (without that variable: the bin folder beside the simulator root, as the
+//   build lays them out). The given environment entries are added to (or
+//   replace those of) the test's own environment.
+// - What differs by operating system is behind the same names in
+//   ChildProcessPosix.h and ChildProcessWin32.h (the child process and its
+//   pipes, the temporary folder, the environment) and in TestSockets.h.
 // - stdout and stderr are read line by line on background threads; every
 //   wait is a bounded poll and returns std::nullopt at its time-out. Once
 //   Wait or Stop has seen the process end, Output and Errors are complete.
@@ -24,13 +28,6 @@
 // - FreeTcpPort() gives a loopback port that was free a moment ago (for
 //   BURNWISE_LISTEN); TempDir makes and removes a private folder.
 #pragma once
-
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -47,6 +44,13 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/TestSockets.h"
+#if defined(_WIN32)
+#include "tests/support/ChildProcessWin32.h"
+#else
+#include "tests/support/ChildProcessPosix.h"
+#endif
 
 namespace burnwise::test {
 
@@ -66,12 +70,7 @@ inline std::string RequiredEnv(const char* name) {
 // (kept when BURNWISE_KEEP_ROOT is set).
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "burnwise-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
+  TempDir() : path_(MakeTempDir()) {}
   ~TempDir() {
     if (std::getenv("BURNWISE_KEEP_ROOT") == nullptr) {
       std::error_code ec;
@@ -96,24 +95,6 @@ inline void CopySimRoot(const std::filesystem::path& dest) {
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
   }
-}
-
-// A loopback TCP port that no one listened on a moment ago.
-inline int FreeTcpPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  int port = 0;
-  socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    port = ntohs(addr.sin_port);
-  }
-  ::close(fd);
-  return port;
 }
 
 // Lines of a text file (an empty list when it cannot be read).
@@ -163,7 +144,7 @@ class SimProcess {
 
   ~SimProcess() {
     Stop(5000ms);
-    if (in_ >= 0) ::close(in_);
+    child_.CloseInput();
     for (auto& t : readers_) {
       if (t.joinable()) t.join();
     }
@@ -174,28 +155,13 @@ class SimProcess {
   // The private simulator root of this process.
   const std::filesystem::path& Root() const { return root_; }
   std::filesystem::path LogPath() const { return root_ / "simhost.log"; }
-  pid_t Pid() const { return pid_; }
+  ProcessId Pid() const { return child_.Id(); }
 
   // Writes one console line (a newline is added). False once stdin is closed.
-  bool Send(const std::string& line) {
-    if (in_ < 0) return false;
-    std::string text = line + "\n";
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-      ssize_t n = ::write(in_, p, left);
-      if (n <= 0) return false;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    return true;
-  }
+  bool Send(const std::string& line) { return child_.Write(line + "\n"); }
 
   // Closes simhost's stdin (end of the console input).
-  void CloseInput() {
-    if (in_ >= 0) ::close(in_);
-    in_ = -1;
-  }
+  void CloseInput() { child_.CloseInput(); }
 
   // Every stdout / stderr line read so far.
   std::vector<std::string> Output() const { return Lines(out_); }
@@ -266,7 +232,7 @@ class SimProcess {
     Send("quit");
     CloseInput();
     if (auto code = Wait(timeout)) return *code;
-    ::kill(pid_, SIGKILL);
+    child_.Kill();
     Reap(true);
     return exitCode_;
   }
@@ -302,11 +268,11 @@ class SimProcess {
     return found;
   }
 
-  static void ReadInto(int fd, Stream* s) {
+  static void ReadInto(ChildProcess* child, ChildProcess::Stream stream, Stream* s) {
     std::string pending;
     char buf[4096];
     while (true) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
+      const long n = child->Read(stream, buf, sizeof buf);
       if (n <= 0) break;
       pending.append(buf, static_cast<size_t>(n));
       size_t nl;
@@ -322,65 +288,31 @@ class SimProcess {
       s->lines.push_back(pending);
       s->cv.notify_all();
     }
-    ::close(fd);
   }
 
   void Start(const Options& options) {
-    const std::string exe = (BinDir() / "simhost").string();
+    const std::string exe = (BinDir() / kHostExecutable).string();
     std::vector<std::string> argv{exe};
     if (options.passRoot) {
       argv.push_back("--root");
       argv.push_back(root_.string());
     }
     argv.insert(argv.end(), options.args.begin(), options.args.end());
-
-    std::map<std::string, std::string> envMap;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const char* eq = std::strchr(*e, '=');
-      if (eq != nullptr) envMap[std::string(*e, size_t(eq - *e))] = eq + 1;
+    std::map<std::string, std::string> env;
+    for (const std::string& entry : EnvironmentEntries()) {
+      const size_t eq = entry.find('=');
+      if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
-    for (const auto& [k, v] : options.env) envMap[k] = v;
-    std::vector<std::string> envStrings;
-    for (const auto& [k, v] : envMap) envStrings.push_back(k + "=" + v);
-
-    // Everything the child needs is built before fork: after fork only
-    // async-signal-safe calls are allowed.
-    std::vector<char*> cargv, cenv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    for (auto& e : envStrings) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-
-    int inPipe[2], outPipe[2], errPipe[2];
-    if (::pipe2(inPipe, O_CLOEXEC) != 0 || ::pipe2(outPipe, O_CLOEXEC) != 0 ||
-        ::pipe2(errPipe, O_CLOEXEC) != 0) {
-      throw std::runtime_error("pipe failed");
-    }
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      ::dup2(inPipe[0], 0);
-      ::dup2(outPipe[1], 1);
-      ::dup2(errPipe[1], 2);
-      ::execve(cargv[0], cargv.data(), cenv.data());
-      ::_exit(127);
-    }
-    ::close(inPipe[0]);
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    in_ = inPipe[1];
-    // A test that writes after simhost has gone must get an error, not SIGPIPE.
-    ::signal(SIGPIPE, SIG_IGN);
-    readers_.emplace_back(ReadInto, outPipe[0], &out_);
-    readers_.emplace_back(ReadInto, errPipe[0], &err_);
+    for (const auto& [k, v] : options.env) env[k] = v;
+    child_.Start(argv, env);
+    readers_.emplace_back(ReadInto, &child_, ChildProcess::kOut, &out_);
+    readers_.emplace_back(ReadInto, &child_, ChildProcess::kErr, &err_);
   }
 
   void Reap(bool block) {
-    if (exitCode_ != kRunning || pid_ <= 0) return;
-    int status = 0;
-    pid_t r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-    if (r == pid_) {
-      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (exitCode_ != kRunning) return;
+    if (auto code = child_.Reap(block)) {
+      exitCode_ = *code;
       // Its output is complete only when the readers have reached the end.
       for (auto& t : readers_) {
         if (t.joinable()) t.join();
@@ -390,8 +322,7 @@ class SimProcess {
 
   TempDir dir_;
   std::filesystem::path root_;
-  pid_t pid_ = -1;
-  int in_ = -1;
+  ChildProcess child_;
   int exitCode_ = kRunning;
   Stream out_, err_;
   std::vector<std::thread> readers_;

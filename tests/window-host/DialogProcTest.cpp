@@ -50,7 +50,6 @@ class HostingTest : public WindowTest {
 // rectangle widened by a caption frame without sizing border (3 px border,
 // 23 px caption); the dialog's own client area is its rectangle less its
 // sizing frame (8 px) and tool-window caption (17 px).
-constexpr RECT kWindowRect{200, 150, 600, 450};
 constexpr RECT kDialogRect{197, 124, 603, 453};
 constexpr RECT kDialogClient{0, 0, 406 - 16, 329 - 8 - 17 - 8};
 

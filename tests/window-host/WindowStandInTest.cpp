@@ -218,9 +218,10 @@ TEST_F(WindowTest, ConsoleRunsCommandsAndActsOnWindows) {
   ASSERT_NE(id, 0u);
   EXPECT_EQ(Console("cmd", "Probe"), "cmd: Probe done\n");
   EXPECT_EQ(commandRuns, 1);
-  EXPECT_EQ(Console("cmd", "Nothing"), "cmd: no custom command \"Nothing\"\n");
+  EXPECT_EQ(Console("cmd", "Nothing"),
+            "error: no custom command \"Nothing\" (cmd alone lists them)\n");
   EXPECT_TRUE(oapiUnregisterCustomCmd(static_cast<int>(id)));
-  EXPECT_EQ(Console("cmd", "Probe"), "cmd: no custom command \"Probe\"\n");
+  EXPECT_EQ(Console("cmd", "Probe"), "error: no custom command \"Probe\" (cmd alone lists them)\n");
   EXPECT_EQ(commandRuns, 1);
 
   HWND a = MakeWindow(10, 20, 100, 50, "Hello there", WS_POPUP);
@@ -239,8 +240,8 @@ TEST_F(WindowTest, ConsoleRunsCommandsAndActsOnWindows) {
   ASSERT_THAT(CodesOf(a), ElementsAre(WM_SIZING));
   EXPECT_TRUE(SameRect(Messages()[0].rect, RECT{10, 20, 210, 120}));
   EXPECT_TRUE(SameRect(WindowRect(a), RECT{10, 20, 210, 120}));
-  EXPECT_THAT(Console("window", "close 0x2"), HasSubstr("no such window"));
-  EXPECT_THAT(Console("window", "wobble"), HasSubstr("window: use"));
+  EXPECT_EQ(Console("window", "close 0x2"), "error: window close 0x2: no such window\n");
+  EXPECT_THAT(Console("window", "wobble"), ::testing::StartsWith("error: window needs"));
 }
 
 }  // namespace

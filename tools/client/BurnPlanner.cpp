@@ -49,17 +49,20 @@ std::optional<double> NumberChild(rapidxml::xml_node<>* node, const char* name) 
   return v;
 }
 
-// The name of the body whose id is wanted, anywhere in the CelBodyData tree.
-std::optional<std::string> BodyName(rapidxml::xml_node<>* node, long id) {
+// Every body of the CelBodyData tree, with its id, in document order.
+struct NamedBody {
+  long id;
+  std::string name;
+};
+void CollectBodies(rapidxml::xml_node<>* node, std::vector<NamedBody>& out) {
   for (; node != nullptr; node = node->next_sibling()) {
     if (std::string_view(node->name()) == "CelBodyData") {
       const auto nodeId = NumberChild(node, "id");
       rapidxml::xml_node<>* name = node->first_node("name");
-      if (nodeId && static_cast<long>(*nodeId) == id && name != nullptr) return name->value();
+      if (nodeId && name != nullptr) out.push_back({static_cast<long>(*nodeId), name->value()});
     }
-    if (auto found = BodyName(node->first_node(), id)) return found;
+    CollectBodies(node->first_node(), out);
   }
-  return std::nullopt;
 }
 
 std::string Number(double v) {
@@ -83,6 +86,26 @@ int LinkFailure(LinkConnection& link, const char* what, std::ostream& err) {
 }
 
 }  // namespace
+
+std::string StartRefusal(const BurnWindow& window, double nowMjd) {
+  if (!(window.mjdStart < nowMjd)) return "";
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "refused: the burn would start at MJD %.6f, %.1f s before the vessel's date MJD "
+                "%.6f",
+                window.mjdStart, (nowMjd - window.mjdStart) * kSecondsPerDay, nowMjd);
+  return line;
+}
+
+std::string RefBodyRefusal(const std::string& wanted, const std::vector<std::string>& known) {
+  for (const std::string& k : known) {
+    if (k == wanted) return "";
+  }
+  std::string line = "refused: no body \"" + wanted + "\" in the simulation; the known ones are ";
+  for (size_t i = 0; i < known.size(); ++i) line += (i == 0 ? "" : ", ") + known[i];
+  if (known.empty()) line += "none";
+  return line;
+}
 
 Sizing SizeBurn(const Propulsion& p, double deltaV, double atMjd, bool centred) {
   Sizing s;
@@ -184,22 +207,38 @@ int RunPlanBurn(LinkConnection& link, const PlanBurnRequest& request, std::ostre
     err << "burnwise-client: " << sizing.refusal << "\n";
     return 1;
   }
+  if (const std::string late = StartRefusal(*sizing.window, nowMjd); !late.empty()) {
+    err << "burnwise-client: " << late << "\n";
+    return 1;
+  }
 
+  // The body tree names the bodies a burn frame can be built from.
+  const auto bodies = link.Request("01");
+  if (!bodies) return LinkFailure(link, "no celestial bodies", err);
+  std::vector<char> bodyText;
+  rapidxml::xml_document<> bodyDoc;
+  std::vector<NamedBody> tree;
+  CollectBodies(ParseAnswer(*bodies, "01", bodyText, bodyDoc), tree);
   std::string body;
   if (request.refBody) {
+    std::vector<std::string> known;
+    for (const NamedBody& b : tree) known.push_back(b.name);
+    if (const std::string unknown = RefBodyRefusal(*request.refBody, known); !unknown.empty()) {
+      err << "burnwise-client: " << unknown << "\n";
+      return 1;
+    }
     body = *request.refBody;
   } else {
-    const auto bodies = link.Request("01");
-    if (!bodies) return LinkFailure(link, "no celestial bodies", err);
-    std::vector<char> bodyText;
-    rapidxml::xml_document<> bodyDoc;
-    const auto name =
-        BodyName(ParseAnswer(*bodies, "01", bodyText, bodyDoc), static_cast<long>(*bodyId));
-    if (!name) {
+    for (const NamedBody& b : tree) {
+      if (b.id == static_cast<long>(*bodyId)) {
+        body = b.name;
+        break;
+      }
+    }
+    if (body.empty()) {
       err << "burnwise-client: the vessel's gravity reference is not in the body list\n";
       return 1;
     }
-    body = *name;
   }
 
   const BurnWindow& w = *sizing.window;

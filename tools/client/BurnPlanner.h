@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/client/LinkConnection.h"
 
@@ -39,6 +40,14 @@ struct Sizing {
   std::string refusal;
 };
 Sizing SizeBurn(const Propulsion& p, double deltaV, double atMjd, bool centred);
+
+// Why a sized window cannot be flown from the vessel's date nowMjd (it would
+// start before it), in one line; empty when it can.
+std::string StartRefusal(const BurnWindow& window, double nowMjd);
+
+// Why wanted cannot be the reference body when the body tree holds the
+// names known (it names them), in one line; empty when it can.
+std::string RefBodyRefusal(const std::string& wanted, const std::vector<std::string>& known);
 
 // Burn-frame direction (x outward, y prograde, z normal), unit length.
 struct BurnDirection {

@@ -8,10 +8,7 @@ namespace burnwise::client {
 std::optional<LinkAddress> LinkAddressFromSetting(const char* setting, std::string& error) {
   const ListenSetting defaults{"127.0.0.1", std::to_string(kDefaultPort)};
   if (setting == nullptr || *setting == '\0') return LinkAddress{defaults.address, kDefaultPort};
-  // Digits alone are a port, as the module reads them.
-  const std::string text = setting;
-  const bool digits = text.find_first_not_of("0123456789") == std::string::npos;
-  const auto parsed = ParseListenSetting(digits ? ":" + text : text, defaults);
+  const auto parsed = ParseListenSetting(setting, defaults);
   const int port = parsed ? std::stoi(parsed->port) : 0;
   if (!parsed || port == 0) {
     error = std::string(kListenVariable) + "=" + setting +

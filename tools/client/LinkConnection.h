@@ -1,8 +1,14 @@
 // Client side of the Burnwise link: one TCP connection that sends messages
 // ending in 0x03 and reads greeting and answers with bounded waits.
-// Header-only so that tests can use it without linking anything.
+// Header-only so that tests can use it without linking anything. The few
+// socket calls that differ between POSIX and Windows Sockets are in
+// namespace sockets below; the rest is the same on both.
 #pragma once
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -10,6 +16,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +29,55 @@
 #include <utility>
 
 namespace burnwise::client {
+
+namespace sockets {
+#if defined(_WIN32)
+using Handle = SOCKET;
+inline constexpr Handle kNone = INVALID_SOCKET;
+inline constexpr int kInterrupted = WSAEINTR;
+inline constexpr int kWouldBlock = WSAEWOULDBLOCK;
+inline constexpr int kInProgress = WSAEWOULDBLOCK;
+inline constexpr int kTimedOut = WSAETIMEDOUT;
+inline constexpr int kNoSignal = 0;  // Windows raises no signal for a gone peer
+inline int LastError() { return WSAGetLastError(); }
+inline std::string ErrorText(int code) { return "socket error " + std::to_string(code); }
+// Windows Sockets must be started once per process before the first call.
+inline bool Start() {
+  static const bool started = [] {
+    WSADATA data{};
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return started;
+}
+inline Handle OpenNonBlocking(const addrinfo& ai) {
+  Handle s = ::socket(ai.ai_family, ai.ai_socktype, ai.ai_protocol);
+  u_long on = 1;
+  if (s != kNone && ::ioctlsocket(s, FIONBIO, &on) != 0) {
+    ::closesocket(s);
+    return kNone;
+  }
+  return s;
+}
+inline void Close(Handle s) { ::closesocket(s); }
+inline int Poll(pollfd* p, int timeoutMs) { return ::WSAPoll(p, 1, timeoutMs); }
+#else
+using Handle = int;
+inline constexpr Handle kNone = -1;
+inline constexpr int kInterrupted = EINTR;
+inline constexpr int kWouldBlock = EWOULDBLOCK;
+inline constexpr int kInProgress = EINPROGRESS;
+inline constexpr int kTimedOut = ETIMEDOUT;
+inline constexpr int kNoSignal = MSG_NOSIGNAL;
+inline int LastError() { return errno; }
+inline std::string ErrorText(int code) { return std::strerror(code); }
+inline bool Start() { return true; }
+inline Handle OpenNonBlocking(const addrinfo& ai) {
+  return ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol);
+}
+inline void Close(Handle s) { ::close(s); }
+inline int Poll(pollfd* p, int timeoutMs) { return ::poll(p, 1, timeoutMs); }
+#endif
+}  // namespace sockets
 
 // Byte that ends every message in both directions.
 inline constexpr char kTerminator = '\x03';
@@ -41,7 +97,7 @@ class LinkConnection {
   LinkConnection& operator=(LinkConnection&& other) noexcept {
     if (this != &other) {
       Close();
-      fd_ = std::exchange(other.fd_, -1);
+      fd_ = std::exchange(other.fd_, sockets::kNone);
       timeout_ = other.timeout_;
       pending_ = std::move(other.pending_);
       error_ = std::move(other.error_);
@@ -68,6 +124,7 @@ class LinkConnection {
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
+    if (!sockets::Start()) return Fail("cannot start the socket library");
     const std::string service = std::to_string(port);
     if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) {
       return Fail("cannot resolve " + host + ": " + ::gai_strerror(rc));
@@ -75,19 +132,19 @@ class LinkConnection {
     std::string why = "timed out";
     while (true) {
       const auto attemptUntil = std::max(Deadline(timeout), retryUntil);
-      for (addrinfo* ai = found; ai != nullptr && fd_ < 0; ai = ai->ai_next) {
+      for (addrinfo* ai = found; ai != nullptr && fd_ == sockets::kNone; ai = ai->ai_next) {
         why = TryConnect(*ai, attemptUntil);
       }
-      if (fd_ >= 0 || Clock::now() >= retryUntil) break;
+      if (fd_ != sockets::kNone || Clock::now() >= retryUntil) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::freeaddrinfo(found);
-    if (fd_ < 0) return Fail(why);
+    if (fd_ == sockets::kNone) return Fail(why);
     error_.clear();
     return true;
   }
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ != sockets::kNone; }
 
   // The time-out of the calls below that are given none; 10 s at first.
   void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
@@ -138,20 +195,21 @@ class LinkConnection {
 
   // Sends the bytes as they are (for partial or unframed messages).
   bool SendBytes(std::string_view bytes, std::chrono::milliseconds timeout = kUseTimeout) {
-    if (fd_ < 0) return Fail("not connected");
+    if (fd_ == sockets::kNone) return Fail("not connected");
     const auto deadline = Deadline(timeout);
     while (!bytes.empty()) {
-      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      const auto n = ::send(fd_, bytes.data(), static_cast<int>(bytes.size()), sockets::kNoSignal);
       if (n > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
         continue;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const int error = sockets::LastError();
+      if (n < 0 && error == sockets::kInterrupted) continue;
+      if (n < 0 && (error == EAGAIN || error == sockets::kWouldBlock)) {
         if (!WaitFor(POLLOUT, deadline)) return Fail("timed out sending");
         continue;
       }
-      return Fail(std::string("send failed: ") + std::strerror(errno));
+      return Fail("send failed: " + sockets::ErrorText(error));
     }
     return true;
   }
@@ -167,7 +225,7 @@ class LinkConnection {
   // before that are discarded); false at the time-out.
   bool WaitClosed(std::chrono::milliseconds timeout = kUseTimeout) {
     const auto deadline = Deadline(timeout);
-    while (fd_ >= 0) {
+    while (fd_ != sockets::kNone) {
       pending_.clear();
       if (!Fill(deadline)) return closedByPeer_;
     }
@@ -178,8 +236,8 @@ class LinkConnection {
   const std::string& LastError() const { return error_; }
 
   void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (fd_ != sockets::kNone) sockets::Close(fd_);
+    fd_ = sockets::kNone;
     pending_.clear();
     closedByPeer_ = false;
   }
@@ -203,40 +261,38 @@ class LinkConnection {
   bool WaitFor(short events, Clock::time_point deadline) {
     while (true) {
       pollfd p{fd_, events, 0};
-      const int r = ::poll(&p, 1, MillisLeft(deadline));
+      const int r = sockets::Poll(&p, MillisLeft(deadline));
       if (r > 0) return true;
       if (r == 0) return false;
-      if (errno != EINTR) return false;
+      if (sockets::LastError() != sockets::kInterrupted) return false;
     }
   }
 
   // Non-blocking connect bounded by the deadline; "" on success.
   std::string TryConnect(const addrinfo& ai, Clock::time_point deadline) {
-    const int fd =
-        ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol);
-    if (fd < 0) return std::strerror(errno);
+    const sockets::Handle fd = sockets::OpenNonBlocking(ai);
+    if (fd == sockets::kNone) return sockets::ErrorText(sockets::LastError());
     int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (::connect(fd, ai.ai_addr, ai.ai_addrlen) != 0) {
-      if (errno != EINPROGRESS) {
-        const std::string why = std::strerror(errno);
-        ::close(fd);
-        return why;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+    if (::connect(fd, ai.ai_addr, static_cast<int>(ai.ai_addrlen)) != 0) {
+      if (const int error = sockets::LastError(); error != sockets::kInProgress) {
+        sockets::Close(fd);
+        return sockets::ErrorText(error);
       }
       pollfd p{fd, POLLOUT, 0};
       int r;
       do {
-        r = ::poll(&p, 1, MillisLeft(deadline));
-      } while (r < 0 && errno == EINTR);
+        r = sockets::Poll(&p, MillisLeft(deadline));
+      } while (r < 0 && sockets::LastError() == sockets::kInterrupted);
       int soError = 0;
       socklen_t len = sizeof soError;
       if (r <= 0)
-        soError = ETIMEDOUT;
+        soError = sockets::kTimedOut;
       else
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &len);
       if (soError != 0) {
-        ::close(fd);
-        return std::strerror(soError);
+        sockets::Close(fd);
+        return sockets::ErrorText(soError);
       }
     }
     fd_ = fd;
@@ -246,10 +302,10 @@ class LinkConnection {
 
   // Appends what arrives before the deadline to pending_.
   bool Fill(Clock::time_point deadline) {
-    if (fd_ < 0) return Fail("not connected");
+    if (fd_ == sockets::kNone) return Fail("not connected");
     char buf[16384];
     while (true) {
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      const auto n = ::recv(fd_, buf, sizeof buf, 0);
       if (n > 0) {
         pending_.append(buf, static_cast<std::size_t>(n));
         return true;
@@ -258,16 +314,17 @@ class LinkConnection {
         closedByPeer_ = true;
         return Fail("connection closed by the server");
       }
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      const int error = sockets::LastError();
+      if (error == sockets::kInterrupted) continue;
+      if (error != EAGAIN && error != sockets::kWouldBlock) {
         closedByPeer_ = true;
-        return Fail(std::string("receive failed: ") + std::strerror(errno));
+        return Fail("receive failed: " + sockets::ErrorText(error));
       }
       if (!WaitFor(POLLIN, deadline)) return Fail("timed out waiting for the server");
     }
   }
 
-  int fd_ = -1;
+  sockets::Handle fd_ = sockets::kNone;
   std::chrono::milliseconds timeout_{std::chrono::seconds(10)};
   bool closedByPeer_ = false;
   std::string pending_;  // received bytes not yet returned

@@ -145,30 +145,25 @@ class TelemetryReader {
   std::vector<Row> rows_;
 };
 
-// Exhaust velocity of the Corvette's main group from its class file:
-// total thrust over total propellant flow.
-double MainExhaustVelocity(const std::filesystem::path& classFile) {
+// Total thrust of the Corvette's main group, from its class file.
+double MainThrust(const std::filesystem::path& classFile) {
   std::ifstream in(classFile);
-  double thrust = 0, flow = 0;
+  double thrust = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("thruster", 0) != 0) continue;
-    double f = 0, isp = 0;
+    double f = 0;
     bool main = false;
     std::stringstream words(line);
     for (std::string w; words >> w;) {
       if (w.rfind("thrust=", 0) == 0) f = std::stod(w.substr(7));
-      if (w.rfind("isp=", 0) == 0) isp = std::stod(w.substr(4));
       if (w.rfind("groups=", 0) == 0) {
         std::stringstream groups(w.substr(7));
         for (std::string g; std::getline(groups, g, ',');) main = main || g == "0";
       }
     }
-    if (main && isp > 0) {
-      thrust += f;
-      flow += f / isp;
-    }
+    if (main) thrust += f;
   }
-  return flow > 0 ? thrust / flow : NAN;
+  return thrust;
 }
 
 Vec ParseDirection(const std::string& text) {
@@ -243,7 +238,7 @@ class Flight {
     const std::string scenario = Scenario(c_);
     so.prepare = [&](const std::filesystem::path& root) {
       std::ofstream(root / "Scenarios" / "flight.scn") << scenario;
-      exhaust_ = MainExhaustVelocity(root / "Config" / "Vessels" / "Corvette.vcl");
+      mainThrust_ = MainThrust(root / "Config" / "Vessels" / "Corvette.vcl");
     };
     TelemetryReader reader(fifo.string());
     burnwise::test::SimProcess sim(so);
@@ -356,17 +351,23 @@ class Flight {
     for (size_t i = 1; i < rows.size(); ++i) {
       const Row& a = rows[i - 1];
       const Row& b = rows[i];
-      result.peakRate = std::max(result.peakRate, Norm(b.omega));
+      // A world whose state is no longer a number has lost the vessel too.
+      const double rate = Norm(b.omega);
+      if (!(rate <= result.peakRate)) result.peakRate = rate;
       if (!(b.mainLevel > 0)) continue;
       if (!result.ignited) {
         result.ignited = true;
         result.errorAtIgnitionDeg = AngleDeg(a.nose, BurnDirection(dir, a.r, a.v));
       }
       lastBurn = i;
-      // The step's velocity change by the rocket equation on the propellant
-      // it burnt, along the plan's direction at mid-step.
-      const double dv =
-          exhaust_ * std::log((emptyMass_ + a.propellant) / (emptyMass_ + b.propellant));
+      // The main engines' velocity change over the step: their thrust at the
+      // step's level over the mass, which falls evenly through the step
+      // (the attitude thrusters burn from the same tank), along the plan's
+      // direction at mid-step.
+      const double ma = emptyMass_ + a.propellant, mb = emptyMass_ + b.propellant;
+      const double seconds = (b.mjd - a.mjd) * kSecondsPerDay;
+      const double perMass = ma > mb ? std::log(ma / mb) / (ma - mb) : 1.0 / ma;
+      const double dv = b.mainLevel * mainThrust_ * seconds * perMass;
       const Vec target = BurnDirection(dir, a.r, a.v) + BurnDirection(dir, b.r, b.v);
       along += dv * std::cos(AngleDeg(a.nose + b.nose, target) * kDegree);
       // AB went off after the step that reached abOffAt_ (the end of "until").
@@ -385,7 +386,7 @@ class Flight {
   burnwise::test::TempDir fifoDir_;
   TelemetryReader* reader_ = nullptr;
   burnwise::test::SimProcess* sim_ = nullptr;
-  double exhaust_ = NAN;
+  double mainThrust_ = NAN;
   double mjdStart_ = NAN, mjdEnd_ = NAN, emptyMass_ = NAN;
   double abOffAt_ = 0;
 };
@@ -420,8 +421,8 @@ Verdict Judge(const FlightCase& c, const FlightResult& r) {
   if (!r.failure.empty()) miss(r.failure);
   if (!v.ok) return v;
   if (!r.ignited) return miss("no ignition"), v;
-  if (r.errorAtIgnitionDeg > kMaxIgnitionErrorDeg) miss("pointing");
-  if (r.peakRate > kTumbleRate) miss("tumble");
+  if (!(r.errorAtIgnitionDeg <= kMaxIgnitionErrorDeg)) miss("pointing");
+  if (!(r.peakRate <= kTumbleRate)) miss("tumble");
   if (c.autoburnOffMidway) {
     if (r.burningStepsAfterAbOff > 1) miss("engine on after AB off");
     return v;
@@ -429,7 +430,7 @@ Verdict Judge(const FlightCase& c, const FlightResult& r) {
   if (!(std::fabs(r.achievedDeltaV - r.plannedDeltaV) <= kMaxDeltaVError * r.plannedDeltaV)) {
     miss("delta-v");
   }
-  if (r.engineOffAfterEnd > r.lastStepLength * (1 + 1e-6)) miss("engine on after the window");
+  if (!(r.engineOffAfterEnd <= r.lastStepLength * (1 + 1e-6))) miss("engine on after the window");
   return v;
 }
 
@@ -485,12 +486,15 @@ std::vector<FlightCase> HardestCases() {
   return {
       // Warp raised as soon as AA is on: learning across the longer step.
       make("prograde", 180, 10000, WarpMode::kRaisedAfterAa, 1000, false),
+      make("normal", 90, 10000, WarpMode::kRaisedAfterAa, 100, false),
+      make("outward", 90, 10000, WarpMode::kRaisedAfterAa, 10, false),
       make("1,2,2", 90, 1000, WarpMode::kRaisedAfterAa, 100, false),
+      make("inward", 180, 100, WarpMode::kRaisedAfterAa, 10, false),
       // High warp with an hour to go: too little time to turn at the rate limit.
       make("normal", 90, 1000, WarpMode::kBeforeUpload, 1000, false),
-      make("inward", 180, 100, WarpMode::kRaisedAfterAa, 10, false),
       // Autoburn switched off inside the window.
       make("prograde", 90, 1, WarpMode::kBeforeUpload, 100, true),
+      make("prograde", 90, 1000, WarpMode::kBeforeUpload, 1000, true),
   };
 }
 

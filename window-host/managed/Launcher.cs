@@ -21,13 +21,38 @@ namespace Burnwise.Client
         MethodInfo open;
         MethodInfo init;
 
-        // Supplied by the native module.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern IntPtr CreateDialogFunctionAddress();
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern IntPtr CloseDialogFunctionAddress();
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void WriteLog(string line);
+        // Supplied by the native module: through the Mono runtime's internal
+        // calls (MonoCalls), or, under a host of the .NET runtime, as the
+        // addresses and the log function that HostEntry sets here first.
+        internal delegate void LogFunction(string line);
+        internal static IntPtr createFunction;
+        internal static IntPtr closeFunction;
+        internal static LogFunction log;
+
+        static IntPtr CreateDialogFunctionAddress()
+        {
+            return log != null ? createFunction : MonoCreateDialogFunction();
+        }
+
+        static IntPtr CloseDialogFunctionAddress()
+        {
+            return log != null ? closeFunction : MonoCloseDialogFunction();
+        }
+
+        static void WriteLog(string line)
+        {
+            if (log != null) log(line);
+            else MonoWriteLog(line);
+        }
+
+        // Never compiled under the .NET runtime, which loads no type with
+        // internal calls from a library of its user.
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static IntPtr MonoCreateDialogFunction() { return MonoCalls.CreateDialogFunctionAddress(); }
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static IntPtr MonoCloseDialogFunction() { return MonoCalls.CloseDialogFunctionAddress(); }
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static void MonoWriteLog(string line) { MonoCalls.WriteLog(line); }
 
         public Launcher()
         {

@@ -64,7 +64,7 @@ INT_PTR HandleMessage(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 // A message that fails is answered as not processed.
-INT_PTR MsgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK MsgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = FALSE;
   Guarded("a dialog message", [&] { result = HandleMessage(hDlg, msg, wParam, lParam); });
   return result;

@@ -23,6 +23,6 @@ constexpr int kTitleLimit = 1024;
 
 // Embeds the application window when the dialog is first shown and forwards
 // activation, close and sizing to it.
-INT_PTR MsgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK MsgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
 }  // namespace Burnwise::Client

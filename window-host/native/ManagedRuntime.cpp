@@ -98,11 +98,11 @@ MonoDomain* Runtime() {
     }
     if (d == nullptr) return d;
     mono_thread_attach(d);
-    mono_add_internal_call("Burnwise.Client.Launcher::CreateDialogFunctionAddress",
+    mono_add_internal_call("Burnwise.Client.MonoCalls::CreateDialogFunctionAddress",
                            reinterpret_cast<const void*>(&CreateDialogFunctionAddress));
-    mono_add_internal_call("Burnwise.Client.Launcher::CloseDialogFunctionAddress",
+    mono_add_internal_call("Burnwise.Client.MonoCalls::CloseDialogFunctionAddress",
                            reinterpret_cast<const void*>(&CloseDialogFunctionAddress));
-    mono_add_internal_call("Burnwise.Client.Launcher::WriteLog",
+    mono_add_internal_call("Burnwise.Client.MonoCalls::WriteLog",
                            reinterpret_cast<const void*>(&WriteLog));
     return d;
   }();
@@ -120,15 +120,6 @@ bool Call(MonoObject* target, MonoMethod* method, void** args, const char* name)
 }
 
 }  // namespace
-
-GcRoot& GcRoot::operator=(GcRoot&& other) noexcept {
-  if (this != &other) {
-    Release();
-    m_handle = other.m_handle;
-    other.m_handle = 0;
-  }
-  return *this;
-}
 
 void GcRoot::Release() {
   if (m_handle != 0) mono_gchandle_free(m_handle);

@@ -17,7 +17,14 @@ class GcRoot {
   GcRoot(const GcRoot&) = delete;
   GcRoot& operator=(const GcRoot&) = delete;
   GcRoot(GcRoot&& other) noexcept : m_handle(other.m_handle) { other.m_handle = 0; }
-  GcRoot& operator=(GcRoot&& other) noexcept;
+  GcRoot& operator=(GcRoot&& other) noexcept {
+    if (this != &other) {
+      Release();
+      m_handle = other.m_handle;
+      other.m_handle = 0;
+    }
+    return *this;
+  }
 
   bool Empty() const { return m_handle == 0; }
   void Release();

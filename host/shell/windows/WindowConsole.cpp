@@ -38,7 +38,7 @@ void CmdCommand(const std::string& args, std::ostream& out) {
     return;
   }
   if (!RunCustomCommand(label)) {
-    out << "cmd: no custom command \"" << label << "\"\n";
+    out << "error: no custom command \"" << label << "\" (cmd alone lists them)\n";
     return;
   }
   out << "cmd: " << label << " done\n";
@@ -46,8 +46,8 @@ void CmdCommand(const std::string& args, std::ostream& out) {
 
 void WindowCommand(const std::string& args, std::ostream& out) {
   static const char* const kUsage =
-      "window: use window activate HANDLE | window close HANDLE | "
-      "window size HANDLE EDGE LEFT TOP RIGHT BOTTOM\n";
+      "error: window needs activate HANDLE | close HANDLE | "
+      "size HANDLE EDGE LEFT TOP RIGHT BOTTOM\n";
   std::istringstream in(args);
   std::string action;
   HWND h = nullptr;
@@ -72,7 +72,11 @@ void WindowCommand(const std::string& args, std::ostream& out) {
     out << kUsage;
     return;
   }
-  out << "window " << action << ' ' << Hex(h) << (done ? " done" : ": no such window") << '\n';
+  if (!done) {
+    out << "error: window " << action << ' ' << Hex(h) << ": no such window\n";
+    return;
+  }
+  out << "window " << action << ' ' << Hex(h) << " done\n";
 }
 
 const bool kRegistered =

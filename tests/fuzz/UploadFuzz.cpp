@@ -1,0 +1,72 @@
+// The two upload readers on any text, each on a thread with a 256 KB stack
+// (a quarter of the smallest thread stack the module gets), so that a
+// parse that recurses deeper than it may crashes here. A refused upload
+// says why and leaves the stored targets as they were; an accepted plan
+// names no body but the host's.
+//
+// Input: the payload of a "03" or "05" message, as the link hands it on.
+#include <list>
+#include <string>
+#include <vector>
+
+#include "core/BurnwiseCore.h"
+#include "host/shell/TestWorld.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/LinkAdapter.h"
+#include "tests/link/LinkTestSupport.h"
+#include "tests/support/SmallStack.h"
+
+namespace burnwise::fuzz {
+namespace {
+
+struct Readers {
+  Readers() : core(nullptr) { earth = test::AddEarth(world); }
+  simhost::TestWorld world;
+  OBJHANDLE earth = nullptr;
+  BurnwiseCore core;
+};
+
+// The text as the link passes it: writable and ending with a NUL.
+std::vector<char> Text(const std::uint8_t* data, std::size_t size) {
+  std::vector<char> text(data, data + size);
+  text.push_back('\0');
+  return text;
+}
+
+}  // namespace
+
+void RunOne(const std::uint8_t* data, std::size_t size) {
+  static Readers r;
+  r.world.ClearRecords();
+
+  std::vector<char> text = Text(data, size);
+  std::list<ManeuverData> plan;
+  std::string error;
+  bool read = false;
+  FUZZ_CHECK(test::RunOnSmallStack([&] { read = ReadsAsPlan(text.data(), plan, error); }),
+             "no thread for the plan reader");
+  FUZZ_CHECK(read || !error.empty(), "a plan refused without a reason");
+  if (read) {
+    for (const ManeuverData& m : plan) {
+      FUZZ_CHECK(m.refBody == nullptr || m.refBody == r.earth,
+                 "a plan names a body the host lacks");
+    }
+  }
+
+  const std::list<std::string> before{"Baseline"};
+  {
+    const auto lock = r.core.LockStore();
+    r.core.targets = before;
+  }
+  text = Text(data, size);
+  error.clear();
+  FUZZ_CHECK(test::RunOnSmallStack([&] { read = ReadsAsTargets(r.core, text.data(), error); }),
+             "no thread for the target reader");
+  const auto lock = r.core.LockStore();
+  if (!read) {
+    FUZZ_CHECK(!error.empty(), "a target list refused without a reason");
+    FUZZ_CHECK(r.core.targets == before, "a refused target list changed the targets");
+  }
+}
+
+}  // namespace burnwise::fuzz

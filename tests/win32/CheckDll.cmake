@@ -1,0 +1,47 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks a module DLL with objdump: a 32-bit PE image that exports exactly
+# the given entry points under their plain names, imports the host API from
+# the host executable and needs no runtime DLL of the compiler.
+#   cmake -DOBJDUMP=... -DDLL=... -DEXPORTS=a;b;c -DHOST=winhost.exe -P CheckDll.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump -p ${DLL} failed")
+endif()
+set(problems "")
+if(NOT dump MATCHES "file format pei-i386")
+  string(APPEND problems "\n  not a 32-bit PE image")
+endif()
+
+# The name table: lines "[   n] Name" after "[Ordinal/Name Pointer] Table".
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+set(found "")
+if(at GREATER -1)
+  string(SUBSTRING "${dump}" ${at} -1 table)
+  string(REGEX MATCHALL "\n\t\\[ *[0-9]+\\] [^\n]+" entries "${table}")
+  foreach(e ${entries})
+    string(REGEX REPLACE "\n\t\\[ *[0-9]+\\] " "" name "${e}")
+    list(APPEND found ${name})
+  endforeach()
+endif()
+list(SORT found)
+set(expected ${EXPORTS})
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  string(APPEND problems "\n  exports are [${found}], expected [${expected}]")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+string(REPLACE "DLL Name: " "" imports "${imports}")
+if(NOT HOST IN_LIST imports)
+  string(APPEND problems "\n  does not import from ${HOST} (imports: ${imports})")
+endif()
+foreach(i ${imports})
+  if(i MATCHES "^(libstdc|libgcc|libwinpthread|libsimhost|simhost)")
+    string(APPEND problems "\n  needs ${i}")
+  endif()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "${DLL}:${problems}")
+endif()
+message(STATUS "${DLL}: exports ${found}; imports ${imports}")
