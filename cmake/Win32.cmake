@@ -46,3 +46,17 @@ add_compile_definitions(_USE_MATH_DEFINES)
 # intermediates, which changes the last digit of results the link sends
 # (a date made by three multiplications, for one).
 add_compile_options(-msse2 -mfpmath=sse)
+
+# One Wine server for the whole test run. A server that ends when its last
+# program has ended (after three seconds) can end just as the next test's
+# program connects to it, which then fails with "wine client error:
+# recvmsg: Connection reset by peer"; a server that stays for a minute
+# after the last program serves every test of the run (cmake/WineServer.cmake).
+function(burnwise_wine_server_fixture)
+  find_program(BURNWISE_WINESERVER wineserver REQUIRED)
+  add_test(NAME wine_server
+           COMMAND ${CMAKE_COMMAND} -DWINESERVER=${BURNWISE_WINESERVER} -DWINE=${BURNWISE_WINE}
+                   -DWINEPREFIX=${BURNWISE_WINEPREFIX} -P ${CMAKE_SOURCE_DIR}/cmake/WineServer.cmake)
+  set_tests_properties(wine_server PROPERTIES FIXTURES_SETUP wine_server)
+  set(BURNWISE_TEST_FIXTURES "FIXTURES_REQUIRED wine_server" PARENT_SCOPE)
+endfunction()

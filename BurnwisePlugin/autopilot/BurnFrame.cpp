@@ -31,7 +31,9 @@ std::optional<BurnFrame> MakeBurnFrame(const VECTOR3& v, const VECTOR3& r) {
   const auto normal = Normalised(h, hLength);
   const auto outward = Normalised(q, hLength * vLength);
   if (!prograde || !normal || !outward) return std::nullopt;
+  // A position so small that its square underflows has no orbital rate.
   const double r2 = r.x * r.x + r.y * r.y + r.z * r.z;
+  if (!(r2 > 0.0)) return std::nullopt;
   return BurnFrame{*outward, *prograde, *normal, hLength / r2};
 }
 

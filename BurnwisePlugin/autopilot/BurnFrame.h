@@ -18,7 +18,8 @@ struct BurnFrame {
 };
 
 // The burn frame of relative velocity v (m/s) and position r (m), both
-// global. None when v is zero or parallel to r (no orbit plane).
+// global. None when v is zero or parallel to r (no orbit plane), or r too
+// small to square.
 std::optional<BurnFrame> MakeBurnFrame(const VECTOR3& v, const VECTOR3& r);
 
 // thrustDir (burn frame) as a global direction; not normalised.

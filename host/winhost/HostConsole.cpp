@@ -31,7 +31,7 @@ void CmdCommand(const std::string& args, std::ostream& out) {
   // What the command opened gets its posted messages before the next line.
   PumpWindowMessages();
   if (!ran) {
-    out << "cmd: no custom command \"" << label << "\"\n";
+    out << "error: no custom command \"" << label << "\"\n";
     return;
   }
   out << "cmd: " << label << " done\n";

@@ -104,6 +104,19 @@ class Cuts {
   std::uint32_t state_;
 };
 
+// Waits for an interrupted connect to finish; 0 or its error.
+int AwaitConnected(int fd, Clock::time_point end) {
+  while (Clock::now() < end) {
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, 10) <= 0) continue;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+    return error;
+  }
+  return ETIMEDOUT;
+}
+
 // A connection to the link, or -1 with why. Running out of local ports
 // (this side's closed connections wait before their ports come free) is
 // waited out within the bound; any other failure is the link's.
@@ -120,7 +133,10 @@ int Connect(int port, std::string& why) {
       return -1;
     }
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
-    const int error = errno;
+    int error = errno;
+    // libFuzzer's timer signal may interrupt the call; the connection
+    // goes on being made.
+    if (error == EINTR && (error = AwaitConnected(fd, end)) == 0) return fd;
     ::close(fd);
     if (error != EADDRNOTAVAIL || Clock::now() >= end) {
       why = std::strerror(error);

@@ -65,6 +65,14 @@ class LinkFixture : public ::testing::Test {
     return found;
   }
 
+  // Log lines that are exactly line: a short message such as "06" is logged
+  // as it came, and its text may stand inside other lines (a port number).
+  std::size_t LoggedExactly(const std::string& line) const {
+    std::size_t n = 0;
+    for (const std::string& l : world_.LogLines()) n += l == line ? 1 : 0;
+    return n;
+  }
+
   simhost::TestWorld world_;
   OBJHANDLE sunHandle_ = nullptr;
   OBJHANDLE earthHandle_ = nullptr;

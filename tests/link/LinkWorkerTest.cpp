@@ -47,14 +47,16 @@ class LinkWorker : public LinkFixture {
     return Answer(client);
   }
 
-  // Polls until the log holds count lines containing text.
-  bool LoggedTimes(const std::string& text, std::size_t count) {
+  // Polls until the log holds count lines containing text (that are text,
+  // with wholeLine).
+  bool LoggedTimes(const std::string& text, std::size_t count, bool wholeLine = false) {
+    const auto n = [&] { return wholeLine ? LoggedExactly(text) : Logged(text).size(); };
     const auto end = std::chrono::steady_clock::now() + 10s;
-    while (Logged(text).size() < count) {
+    while (n() < count) {
       if (std::chrono::steady_clock::now() >= end) return false;
       std::this_thread::sleep_for(1ms);
     }
-    return Logged(text).size() == count;
+    return n() == count;
   }
 
   int port_ = 0;
@@ -83,7 +85,7 @@ TEST_F(LinkWorker, AMessageInPiecesIsHandledOnceWhenItsTerminatorArrives) {
   EXPECT_TRUE(LoggedTimes("<string>pieces</string>", 1));
   // One answer only: the next request gets its own.
   EXPECT_EQ(Ask(client, "04").value_or("").substr(0, 2), "04");
-  EXPECT_EQ(Logged("06").size(), 1u);
+  EXPECT_EQ(LoggedExactly("06"), 1u);
 }
 
 TEST_F(LinkWorker, TwoMessagesInOneReceiveAreAnsweredInOrder) {
@@ -144,7 +146,7 @@ TEST_F(LinkWorker, AClientThatLeftWithARequestOutstandingIsNoticed) {
     LinkClient gone;
     ASSERT_TRUE(gone.Open(port_)) << gone.LastError();
     ASSERT_TRUE(gone.Send("06"));
-    ASSERT_TRUE(LoggedTimes("06", 1));
+    ASSERT_TRUE(LoggedTimes("06", 1, true));
   }
   // The answer goes nowhere; the worker then serves the next client.
   LinkClient next;

@@ -25,8 +25,9 @@ TEST(DemoScript, FliesTheBurnOrFailsWhenOffThePlan) {
     int exitCode;
     const char* says;  // on stdout and stderr
   };
-  // No run lands on the planned delta-v to a millionth of a percent.
-  const Case kCases[] = {{"1", 0, "achieved: "}, {"0.000001", 1, "% off the planned"}};
+  // A negative tolerance is one that no flight meets, however close it lands
+  // (a slow build can land on the plan to a millionth of a percent).
+  const Case kCases[] = {{"1", 0, "achieved: "}, {"-1", 1, "% off the planned"}};
   for (const Case& c : kCases) {
     TempDir dir;
     const fs::path out = dir.Path() / "out";

@@ -85,7 +85,7 @@ TEST_F(WinhostLinkRuns, TheHostsCommandsSayWhatTheyCannotDo) {
       {"simulation", "^error: simulation needs end or start$"},
       {"simulation end", "^simulation: ended$"},
       {"simulation end", "^error: simulation: not running already$"},
-      {"cmd Nothing", "^cmd: no custom command \"Nothing\"$"},
+      {"cmd Nothing", "^error: no custom command \"Nothing\"$"},
       {"simulation start", "^simulation: started$"},
   };
   for (const auto& c : cases) EXPECT_TRUE(Console(c.line, c.answer)) << c.line;
