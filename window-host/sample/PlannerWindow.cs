@@ -90,19 +90,25 @@ namespace Burnwise.Sample
             Show("running: " + command);
             var worker = new Thread(delegate()
             {
+                string shown;
                 try
                 {
-                    string result;
-                    Planner.Run(command, out result);
-                    Show(result);
+                    Planner.Run(command, out shown);
                 }
                 catch (Exception e)
                 {
-                    Show("failed: " + e.GetType().Name + ": " + e.Message);
+                    shown = "failed: " + e.GetType().Name + ": " + e.Message;
                 }
-                finally
+                // Free before telling: whoever reads the result may type the
+                // next command at once.
+                Interlocked.Exchange(ref running, 0);
+                try
                 {
-                    Interlocked.Exchange(ref running, 0);
+                    Show(shown);
+                }
+                catch (Exception)
+                {
+                    // Nowhere left to tell it; the thread must not end the host.
                 }
             });
             worker.IsBackground = true;
