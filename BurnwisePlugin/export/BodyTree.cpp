@@ -1,6 +1,8 @@
 #include "export/BodyTree.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "core/IeeeDivision.h"
 #include "export/BodyTreeIndex.h"
@@ -152,27 +154,25 @@ std::unique_ptr<CelBodyData> SnapshotBodies(double mjd) {
   return root;
 }
 
-XmlNode* CelBodyDataElement(const CelBodyData& node, XmlDocument& doc) {
-  XmlNode* element = doc.allocate_node(rapidxml::node_element, "CelBodyData");
-  element->append_node(IntegerElement(doc, "id", node.id));
-  element->append_node(doc.allocate_node(rapidxml::node_element, "name", node.name));
-  element->append_node(NumberElement(doc, "mass", node.mass));
-  element->append_node(NumberElement(doc, "radius", node.radius));
-  element->append_node(NumberElement(doc, "soi", node.soi));
-  element->append_node(OrbitElement(node.orbit, doc));
-  element->append_node(NumberElement(doc, "orbitEpoch", node.orbitEpoch));
-  XmlNode* children = doc.allocate_node(rapidxml::node_element, "children");
-  for (const auto& child : node.children) children->append_node(CelBodyDataElement(*child, doc));
-  element->append_node(children);
-  return element;
+void WriteCelBodyData(const CelBodyData& node, XmlWriter& out) {
+  out.Open("CelBodyData");
+  out.Integer("id", node.id);
+  const char* const nameEnd = std::find(node.name, node.name + sizeof node.name, '\0');
+  out.Text("name", std::string_view(node.name, static_cast<std::size_t>(nameEnd - node.name)));
+  out.Number("mass", node.mass);
+  out.Number("radius", node.radius);
+  out.Number("soi", node.soi);
+  WriteOrbit(node.orbit, out);
+  out.Number("orbitEpoch", node.orbitEpoch);
+  out.Open("children");
+  for (const auto& child : node.children) WriteCelBodyData(*child, out);
+  out.Close();
+  out.Close();
 }
 
 void AnswerCelestialBodies(BurnwiseCore&, LinkServer& link, double mjd) {
-  // The document refers to the nodes' names: the tree outlives the printing.
-  std::unique_ptr<CelBodyData> root;
-  AnswerDocument(link, [&](XmlDocument& doc) {
-    root = SnapshotBodies(mjd);
+  AnswerText(link, [&](XmlWriter& out) {
     // An empty body list still gets an (empty) answer.
-    if (root) doc.append_node(CelBodyDataElement(*root, doc));
+    if (const auto root = SnapshotBodies(mjd)) WriteCelBodyData(*root, out);
   });
 }

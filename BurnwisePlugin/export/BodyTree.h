@@ -7,7 +7,7 @@
 
 #include "export/OrbitElements.h"
 #include "host/api/HostApi.h"
-#include "link/XmlDocument.h"
+#include "link/XmlWriter.h"
 
 class BurnwiseCore;
 struct LinkServer;
@@ -33,7 +33,7 @@ struct CelBodyData {
 // the host lists no bodies.
 std::unique_ptr<CelBodyData> SnapshotBodies(double mjd);
 // The CelBodyData element of node with all its descendants.
-XmlNode* CelBodyDataElement(const CelBodyData& node, XmlDocument& doc);
+void WriteCelBodyData(const CelBodyData& node, XmlWriter& out);
 
 // Builds the tree for the date, prints it into the answer buffer and
 // completes the answer.

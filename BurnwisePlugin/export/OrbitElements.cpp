@@ -35,7 +35,8 @@ double AngleFromCosine(double c) {
 // regrouping changes the last bits of what the client receives. A zero
 // distance, angular momentum or mu divides by zero: the elements are then
 // the infinities and NaN that the client is sent as they come.
-BURNWISE_IEEE_DIVISION OrbitElements StateToElements(const VECTOR3& r, const VECTOR3& v, double mu) {
+BURNWISE_IEEE_DIVISION OrbitElements StateToElements(const VECTOR3& r, const VECTOR3& v,
+                                                     double mu) {
   OrbitElements el{};
 
   const double hx = r.y * v.z - r.z * v.y;
@@ -124,13 +125,13 @@ BURNWISE_IEEE_DIVISION OrbitElements StateToElements(const VECTOR3& r, const VEC
   return el;
 }
 
-XmlNode* OrbitElement(const OrbitElements& elements, XmlDocument& doc) {
-  XmlNode* orbit = doc.allocate_node(rapidxml::node_element, "orbit");
-  orbit->append_node(NumberElement(doc, "a", elements.a));
-  orbit->append_node(NumberElement(doc, "e", elements.e));
-  orbit->append_node(NumberElement(doc, "i", elements.i));
-  orbit->append_node(NumberElement(doc, "theta", elements.theta));
-  orbit->append_node(NumberElement(doc, "omegab", elements.omegab));
-  orbit->append_node(NumberElement(doc, "L", elements.L));
-  return orbit;
+void WriteOrbit(const OrbitElements& elements, XmlWriter& out) {
+  out.Open("orbit");
+  out.Number("a", elements.a);
+  out.Number("e", elements.e);
+  out.Number("i", elements.i);
+  out.Number("theta", elements.theta);
+  out.Number("omegab", elements.omegab);
+  out.Number("L", elements.L);
+  out.Close();
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/api/HostTypes.h"
-#include "link/XmlDocument.h"
+#include "link/XmlWriter.h"
 
 // Six elements of an orbit about a parent, in the exchanged frame (pole z,
 // reference direction x). Angles in radians.
@@ -22,4 +22,4 @@ struct OrbitElements {
 OrbitElements StateToElements(const VECTOR3& r, const VECTOR3& v, double mu);
 
 // The "orbit" element with children a, e, i, theta, omegab and L.
-XmlNode* OrbitElement(const OrbitElements& elements, XmlDocument& doc);
+void WriteOrbit(const OrbitElements& elements, XmlWriter& out);

@@ -35,3 +35,17 @@ void AnswerDocument(LinkServer& link, const std::function<void(XmlDocument&)>& b
   }
   FinishAnswer(link, n);
 }
+
+void AnswerText(LinkServer& link, const std::function<void(XmlWriter&)>& write) {
+  XmlWriter out(link.answer, kAnswerCodeBytes);
+  try {
+    write(out);
+  } catch (const std::exception& ex) {
+    LogFailure(ex.what());
+    out.Rewind();
+  } catch (...) {
+    LogFailure("unknown error");
+    out.Rewind();
+  }
+  FinishAnswer(link, out.Finish());
+}

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "link/XmlDocument.h"
+#include "link/XmlWriter.h"
 
 struct LinkServer;
 
@@ -13,3 +14,8 @@ struct LinkServer;
 // answer. A failure while building is logged and answered with an empty
 // document, so the client is never left waiting.
 void AnswerDocument(LinkServer& link, const std::function<void(XmlDocument&)>& build);
+
+// The same for an answer written straight into the buffer: write gets a
+// writer behind the code bytes; a failure while writing drops what was
+// written and answers with an empty document.
+void AnswerText(LinkServer& link, const std::function<void(XmlWriter&)>& write);

@@ -42,30 +42,6 @@ const char* FirstInvalidValue(XmlDocument& doc) {
 
 }  // namespace
 
-int FormatNumber(double value, char* buf, std::size_t size) {
-  if (std::isnan(value)) return std::snprintf(buf, size, "NaN");
-  if (std::isinf(value)) return std::snprintf(buf, size, value < 0 ? "-INF" : "INF");
-  // The digits of "%.16e" (both round correctly), several times faster than
-  // the C library on the answers' hot path; the exponent gets at least
-  // three digits, which the C library does not give everywhere.
-  char raw[kNumberTextSize + 8];
-  const auto [end, ec] =
-      std::to_chars(raw, raw + sizeof raw, value, std::chars_format::scientific, 16);
-  const char* e = std::find(raw, end, 'e');
-  if (ec != std::errc() || end - e < 3) return std::snprintf(buf, size, "%.16e", value);
-  const char* digits = e + 2;  // after the exponent's sign
-  const std::size_t mantissa = static_cast<std::size_t>(digits - raw);
-  const std::size_t width = static_cast<std::size_t>(end - digits);
-  const std::size_t pad = width < 3 ? 3 - width : 0;
-  const std::size_t length = mantissa + pad + width;
-  if (length + 1 > size) return std::snprintf(buf, size, "%.16e", value);
-  std::memcpy(buf, raw, mantissa);
-  std::memset(buf + mantissa, '0', pad);
-  std::memcpy(buf + mantissa + pad, digits, width);
-  buf[length] = '\0';
-  return static_cast<int>(length);
-}
-
 XmlNode* NumberElement(XmlDocument& doc, const char* name, double value) {
   char* text = doc.allocate_string(nullptr, kNumberTextSize);
   FormatNumber(value, text, kNumberTextSize);

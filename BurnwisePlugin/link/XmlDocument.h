@@ -10,14 +10,10 @@
 
 #include "host/api/HostTypes.h"
 #include "link/NumberReader.h"
+#include "link/NumberText.h"
 
 using XmlDocument = rapidxml::xml_document<char>;
 using XmlNode = rapidxml::xml_node<char>;
-
-// Writes a double as "%.16e" with an exponent of at least three digits
-// (5.5000500000000000e+004); INF, -INF and NaN for non-finite values.
-// buf must hold at least 30 characters; returns the text length.
-int FormatNumber(double value, char* buf, std::size_t size);
 
 // An element whose text is the number text of value (pool buffer of 30).
 XmlNode* NumberElement(XmlDocument& doc, const char* name, double value);

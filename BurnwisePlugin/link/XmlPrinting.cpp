@@ -2,91 +2,15 @@
 // answer documents are built in.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <rapidxml/rapidxml_print.hpp>
+#include <string>
 
 #include "link/XmlDocument.h"
+#include "link/XmlWriter.h"
 
 namespace {
-
-// The printer's output straight into a buffer: what does not fit is only
-// counted, so a buffer that is too small is grown once and printed again.
-// The writer is one pointer to the shared position (copies of it write
-// on where the last one stopped), so the printer passes it in a register.
-class BoundedWriter {
- public:
-  struct Position {
-    char* base;
-    std::size_t room;
-    std::size_t index;
-  };
-  explicit BoundedWriter(Position& at) : at_(&at) {}
-  BoundedWriter& operator*() { return *this; }
-  BoundedWriter& operator++() { return *this; }
-  BoundedWriter operator++(int) { return *this; }
-  BoundedWriter& operator=(char c) {
-    if (at_->index < at_->room) at_->base[at_->index] = c;
-    ++at_->index;
-    return *this;
-  }
-
-  BoundedWriter& Put(const char* text, std::size_t n) {
-    if (at_->index < at_->room) {
-      std::memcpy(at_->base + at_->index, text, std::min(n, at_->room - at_->index));
-    }
-    at_->index += n;
-    return *this;
-  }
-  BoundedWriter& Fill(char c, std::size_t n) {
-    if (at_->index < at_->room) {
-      std::memset(at_->base + at_->index, c, std::min(n, at_->room - at_->index));
-    }
-    at_->index += n;
-    return *this;
-  }
-
- private:
-  Position* at_;
-};
-
-// The printer's character loops, found for this writer by argument lookup:
-// whole runs at once, the same characters and entities as the printer's own.
-BoundedWriter copy_chars(const char* begin, const char* end, BoundedWriter out) {
-  return out.Put(begin, static_cast<std::size_t>(end - begin));
-}
-
-BoundedWriter fill_chars(BoundedWriter out, int n, char c) {
-  return n > 0 ? out.Fill(c, static_cast<std::size_t>(n)) : out;
-}
-
-const char* Entity(char c) {
-  switch (c) {
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    case '\'':
-      return "&apos;";
-    case '"':
-      return "&quot;";
-    case '&':
-      return "&amp;";
-    default:
-      return nullptr;
-  }
-}
-
-BoundedWriter copy_and_expand_chars(const char* begin, const char* end, char noexpand,
-                                    BoundedWriter out) {
-  const char* run = begin;
-  for (const char* p = begin; p != end; ++p) {
-    const char* entity = *p != noexpand ? Entity(*p) : nullptr;
-    if (entity == nullptr) continue;
-    out.Put(run, static_cast<std::size_t>(p - run)).Put(entity, std::strlen(entity));
-    run = p + 1;
-  }
-  return out.Put(run, static_cast<std::size_t>(end - run));
-}
 
 // Pool blocks of one thread. Each block carries its size in front, so that
 // only blocks of the pool's usual size are kept.
@@ -133,12 +57,85 @@ class PoolBlocks {
   std::vector<void*> kept_;
 };
 
-std::size_t PrintInto(const XmlDocument& doc, std::vector<char>& buffer, std::size_t offset) {
-  // One byte stays free for the answer's terminator.
-  BoundedWriter::Position at{buffer.data() + offset, buffer.size() - offset - 1, 0};
-  rapidxml::print(BoundedWriter(at), doc, 0);
-  return at.index;
-}
+// The text of rapidxml::print with flags 0 for documents of elements and
+// data, written in whole runs: the library's printer spends most of its
+// time on its per-character output iterator.
+class DocumentPrinter {
+ public:
+  explicit DocumentPrinter(XmlWriter& out) : out_(out) {}
+
+  // false when the document has a node of another kind.
+  bool Node(const XmlNode& node, int indent) {
+    switch (node.type()) {
+      case rapidxml::node_document:
+        if (!Children(node, indent)) return false;
+        break;
+      case rapidxml::node_element:
+        if (!Element(node, indent)) return false;
+        break;
+      case rapidxml::node_data:
+        out_.Tabs(indent);
+        out_.Expanded(node.value(), node.value_size(), '\0');
+        break;
+      default:
+        return false;
+    }
+    out_.Char('\n');
+    return true;
+  }
+
+ private:
+  bool Children(const XmlNode& node, int indent) {
+    for (const XmlNode* child = node.first_node(); child != nullptr;
+         child = child->next_sibling()) {
+      if (!Node(*child, indent)) return false;
+    }
+    return true;
+  }
+
+  bool Element(const XmlNode& node, int indent) {
+    out_.Tabs(indent);
+    out_.Char('<');
+    out_.Put(node.name(), node.name_size());
+    for (const auto* a = node.first_attribute(); a != nullptr; a = a->next_attribute()) {
+      Attribute(*a);
+    }
+    const XmlNode* child = node.first_node();
+    if (node.value_size() == 0 && child == nullptr) {
+      out_.Put("/>", 2);
+      return true;
+    }
+    out_.Char('>');
+    if (child == nullptr) {
+      out_.Expanded(node.value(), node.value_size(), '\0');
+    } else if (child->next_sibling() == nullptr && child->type() == rapidxml::node_data) {
+      out_.Expanded(child->value(), child->value_size(), '\0');
+    } else {
+      out_.Char('\n');
+      if (!Children(node, indent + 1)) return false;
+      out_.Tabs(indent);
+    }
+    out_.Put("</", 2);
+    out_.Put(node.name(), node.name_size());
+    out_.Char('>');
+    return true;
+  }
+
+  // Quoted with ' where the value holds a ", else with ".
+  void Attribute(const rapidxml::xml_attribute<char>& a) {
+    if (a.name() == nullptr || a.value() == nullptr) return;
+    out_.Char(' ');
+    out_.Put(a.name(), a.name_size());
+    out_.Char('=');
+    const bool apostrophes = std::memchr(a.value(), '"', a.value_size()) != nullptr;
+    const char quote = apostrophes ? '\'' : '"';
+    out_.Char(quote);
+    out_.Expanded(a.value(), a.value_size(), apostrophes ? '"' : '\'');
+    out_.Char(quote);
+  }
+
+  XmlWriter& out_;
+};
 
 }  // namespace
 
@@ -148,12 +145,13 @@ void ReusePoolBlocks(XmlDocument& doc) {
 
 std::size_t PrintDocument(const XmlDocument& doc, std::vector<char>& buffer, std::size_t offset) {
   // The buffer is kept between answers: once it has grown to a document's
-  // size, the next one of that size is printed in one pass, in place.
-  if (buffer.size() < offset + 1) buffer.resize(offset + 1);
-  std::size_t n = PrintInto(doc, buffer, offset);
-  if (buffer.size() < offset + n + 1) {
-    buffer.resize(offset + n + 1);
-    n = PrintInto(doc, buffer, offset);
-  }
-  return n;
+  // size, the next one of that size is printed in place.
+  XmlWriter out(buffer, offset);
+  if (DocumentPrinter(out).Node(doc, 0)) return out.Length();
+  // Node kinds the answers never have: the library's printer.
+  std::string text;
+  rapidxml::print(std::back_inserter(text), doc, 0);
+  out.Rewind();
+  out.Put(text.data(), text.size());
+  return out.Length();
 }

@@ -1,8 +1,8 @@
 // Time on the simulation thread for one "01" request: the body snapshot and
 // the printing of its tree, for the default system and for synthetic
 // systems of 60 and 1000 bodies. Baselines in the same run: the snapshot
-// alone, building the document of a tree built beforehand, and printing an
-// already built document of the same tree.
+// alone, writing the text of a tree built beforehand, and the same tree
+// through a library document and the library's printer.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +14,8 @@
 #include "export/BodyTree.h"
 #include "host/shell/TestWorld.h"
 #include "link/LinkServer.h"
+#include "link/XmlWriter.h"
+#include "tests/export/PrintedTree.h"
 
 namespace {
 
@@ -93,27 +95,31 @@ void BM_SnapshotOnly(benchmark::State& state) {
   }
 }
 
-// Baseline: printing a document of the same tree that was built beforehand.
-void BM_PrintOnly(benchmark::State& state) {
+// Baseline: writing the text of a tree built beforehand, as the answer
+// writes it.
+void BM_WriteOnly(benchmark::State& state) {
   const auto world = WorldFor(static_cast<int>(state.range(0)));
   const auto root = SnapshotBodies(kMjd);
-  XmlDocument doc;
-  doc.append_node(CelBodyDataElement(*root, doc));
-  std::vector<char> answer(32768);
+  std::vector<char> answer;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(PrintDocument(doc, answer, 2));
+    XmlWriter out(answer, 2);
+    WriteCelBodyData(*root, out);
+    benchmark::DoNotOptimize(out.Finish());
   }
 }
 
-// Baseline: building the document of a tree built beforehand, unprinted.
-void BM_DocumentOnly(benchmark::State& state) {
+// Baseline: the same tree built as a document and printed by the XML
+// library's printer into a kept string, as the answer did before.
+void BM_LibraryDocumentAndPrint(benchmark::State& state) {
   const auto world = WorldFor(static_cast<int>(state.range(0)));
   const auto root = SnapshotBodies(kMjd);
+  std::string text;
   for (auto _ : state) {
     XmlDocument doc;
-    ReusePoolBlocks(doc);  // as the answer does
-    doc.append_node(CelBodyDataElement(*root, doc));
-    benchmark::DoNotOptimize(doc.first_node());
+    doc.append_node(ReferenceElement(*root, doc));
+    text.clear();
+    rapidxml::print(std::back_inserter(text), doc, 0);
+    benchmark::DoNotOptimize(text.data());
   }
 }
 
@@ -122,8 +128,8 @@ void Sizes(benchmark::internal::Benchmark* b) { b->Arg(0)->Arg(60)->Arg(1000); }
 
 BENCHMARK(BM_SnapshotAndPrint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DocumentOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PrintOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibraryDocumentAndPrint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

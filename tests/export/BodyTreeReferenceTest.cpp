@@ -213,6 +213,8 @@ TEST_P(BodyTreeReferenceTest, TheTreeIsTheOneThePairwiseSearchBuilds) {
 
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(Printed(*got), Printed(*expected));
+  // The answer's writer lays the tree out as the XML library prints it.
+  EXPECT_EQ(Printed(*got), ReferencePrinted(*got));
   if (c.bodies >= 1000) {
     EXPECT_GE(Depth(*expected), 4);  // moons of moons
   }

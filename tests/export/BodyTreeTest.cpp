@@ -219,6 +219,19 @@ TEST(BodyTree, DegenerateStatesPrintAsNonFiniteNumbers) {
   EXPECT_EQ("</CelBodyData>\n\n", text.substr(text.size() - 16));
 }
 
+TEST(BodyTree, NamesAreEscapedAsTheXmlLibraryPrintsThem) {
+  TestWorld world;
+  AddFixed(world, "Sun & <Co> \"big\" 'star'", kSunMass, {0, 0, 0});
+  AddFixed(world, "a>b", kPlanetMass, {kAu, 0, 0}, {0, 0, 3e4});
+  AddFixed(world, "Moon\twith tab", 7e22, {kAu + 4e8, 0, 0}, {0, 0, 3.1e4});
+  const auto root = SnapshotBodies(55000.5);
+  const std::string text = Printed(*root);
+  EXPECT_EQ(text, ReferencePrinted(*root));
+  EXPECT_NE(std::string::npos,
+            text.find("<name>Sun &amp; &lt;Co&gt; &quot;big&quot; &apos;star&apos;</name>"))
+      << text;
+}
+
 std::string AnswerText(const LinkServer& link) {
   return std::string(link.answer.data(), static_cast<std::size_t>(link.answerLength));
 }

@@ -160,11 +160,11 @@ TEST(StateToElements, StatesBuiltFromElementsGiveThemBack) {
 }
 
 std::string Printed(const OrbitElements& el) {
-  XmlDocument doc;
-  doc.append_node(OrbitElement(el, doc));
-  std::string text;
-  rapidxml::print(std::back_inserter(text), doc, 0);
-  return text;
+  std::vector<char> buffer;
+  XmlWriter out(buffer, 0);
+  WriteOrbit(el, out);
+  const std::size_t n = out.Finish();
+  return std::string(buffer.data(), n);
 }
 
 TEST(StateToElements, DegenerateStatesGiveNonFiniteElements) {

@@ -54,10 +54,10 @@ void Elements(Numbers& in) {
   const VECTOR3 r = in.Vector(), v = in.Vector();
   const double mu = in.Next();
   const OrbitElements e = StateToElements(r, v, mu);
-  XmlDocument doc;
-  doc.append_node(OrbitElement(e, doc));
   std::vector<char> printed;
-  FUZZ_CHECK(PrintDocument(doc, printed, 0) > 0, "the orbit element printed nothing");
+  XmlWriter out(printed, 0);
+  WriteOrbit(e, out);
+  FUZZ_CHECK(out.Finish() > 1, "the orbit element printed nothing");
 }
 
 void TimeSpan(Numbers& in) {
@@ -80,10 +80,10 @@ void BodyTree(simhost::TestWorld& world, Numbers& in, int bodies, double mjd) {
   }
   const std::unique_ptr<CelBodyData> root = SnapshotBodies(mjd);
   if (root == nullptr) return;
-  XmlDocument doc;
-  doc.append_node(CelBodyDataElement(*root, doc));
   std::vector<char> printed;
-  FUZZ_CHECK(PrintDocument(doc, printed, 0) > 0, "the body tree printed nothing");
+  XmlWriter out(printed, 0);
+  WriteCelBodyData(*root, out);
+  FUZZ_CHECK(out.Finish() > 1, "the body tree printed nothing");
 }
 
 void PreStep(simhost::TestWorld& world, BurnwiseCore& core, Numbers& in, std::uint8_t flags,

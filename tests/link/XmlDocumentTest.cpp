@@ -62,28 +62,89 @@ TEST(NumberText, HasSixteenDigitsAndThreeExponentDigits) {
 }
 
 // The C library's own "%.16e" is the truth for the digits; only its
-// exponent may have two digits where the wire wants three. Each text reads
-// back as the very double it came from.
+// exponent may have two digits where the wire wants three.
+std::string LibraryText(double value) {
+  char expected[40];
+  std::snprintf(expected, sizeof expected, "%.16e", value);
+  const std::string text = expected;
+  const std::size_t digits = text.find('e') + 2;  // after the exponent's sign
+  const std::size_t width = text.size() - digits;
+  return text.substr(0, digits) + std::string(width < 3 ? 3 - width : 0, '0') + text.substr(digits);
+}
+
+// Both conversions give the library's text, and it reads back as the very
+// double it came from.
+void ExpectLibraryText(double value) {
+  const std::string want = LibraryText(value);
+  char text[30];
+  const int n = FormatNumber(value, text, sizeof text);
+  ASSERT_EQ(std::string(text), want) << "value " << want;
+  ASSERT_EQ(n, static_cast<int>(want.size()));
+  char exact[30];
+  ASSERT_EQ(FormatNumberExact(value, exact, sizeof exact), n);
+  ASSERT_STREQ(exact, text);
+  const NumberRead back = ReadNumberText(text, static_cast<std::size_t>(n));
+  ASSERT_EQ(back.form, NumberForm::Decimal) << text;
+  ASSERT_EQ(std::memcmp(&back.value, &value, sizeof value), 0) << text;
+}
+
+double FromBits(std::uint64_t pattern) {
+  double value;
+  std::memcpy(&value, &pattern, sizeof value);
+  return value;
+}
+
 TEST(NumberText, HasTheDigitsOfTheCLibrary) {
   std::mt19937_64 bits(20101114);
   for (int k = 0; k < 200000; ++k) {
-    double value;
-    const std::uint64_t pattern = bits();
-    std::memcpy(&value, &pattern, sizeof value);
+    const double value = FromBits(bits());
     if (!std::isfinite(value)) continue;
-    char expected[40];
-    std::snprintf(expected, sizeof expected, "%.16e", value);
-    std::string want = expected;
-    const std::size_t e = want.find('e');
-    while (want.size() - (e + 2) < 3) want.insert(e + 2, "0");
-    char text[30];
-    const int n = FormatNumber(value, text, sizeof text);
-    ASSERT_EQ(std::string(text), want) << "bits " << pattern;
-    ASSERT_EQ(n, static_cast<int>(want.size()));
-    // And the reader takes every bit back.
-    const NumberRead back = ReadNumberText(text, static_cast<std::size_t>(n));
-    ASSERT_EQ(back.form, NumberForm::Decimal) << text;
-    ASSERT_EQ(std::memcmp(&back.value, &value, sizeof value), 0) << text;
+    ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(value));
+  }
+}
+
+// Where the rounding is hardest: values whose decimal expansion ends at or
+// just after the 17th digit (ties are rounded to even), the neighbours of
+// every power of ten (the digits carry into the next exponent), the ends
+// of the subnormal range and the values an orbit's numbers are made of.
+TEST(NumberText, HasTheLibraryDigitsWhereTheRoundingIsHardest) {
+  // Short mantissas times powers of two: exact decimal expansions of 17 to
+  // 19 digits, halfway cases among them (1 + 2^-17 is 1.00000762939453125).
+  for (std::uint64_t m = 1; m < 4096; m += 2) {
+    for (int e = -80; e <= 80; ++e) {
+      ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(std::ldexp(static_cast<double>(m), e)));
+      ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(std::ldexp(1.0 + std::ldexp(m, -40), e)));
+    }
+  }
+  ASSERT_EQ(LibraryText(1.0 + std::ldexp(1.0, -17)), "1.0000076293945312e+000");
+  for (int e = -323; e <= 308; ++e) {
+    const double p = std::pow(10.0, e);
+    double below = p, above = p;
+    for (int step = 0; step < 4; ++step) {
+      ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(below));
+      ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(above));
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, DBL_MAX);
+    }
+    // 9.99999999999999995 and its neighbours round up into the next power.
+    const double nearlyNext = p * 9.99999999999999995;
+    if (std::isfinite(nearlyNext)) {
+      ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(nearlyNext));
+    }
+  }
+  for (std::uint64_t low = 0; low < 2000; ++low) {
+    ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(FromBits(low)));  // subnormals
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectLibraryText(FromBits(0x0010000000000000ULL + low)));  // smallest normals
+    ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(FromBits(0x7FEFFFFFFFFFFFFFULL - low)));  // largest
+    ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(-FromBits(0x000FFFFFFFFFFFFFULL - low)));
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(-0.0));
+  std::mt19937_64 random(1969);
+  std::uniform_real_distribution<double> orbit(-1e12, 1e12), angle(-7.0, 7.0);
+  for (int k = 0; k < 100000; ++k) {
+    ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(orbit(random)));
+    ASSERT_NO_FATAL_FAILURE(ExpectLibraryText(angle(random)));
   }
 }
 

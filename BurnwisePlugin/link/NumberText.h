@@ -1,0 +1,13 @@
+// The number text of the link's answers.
+#pragma once
+
+#include <cstddef>
+
+// Writes a double as "%.16e" with an exponent of at least three digits
+// (5.5000500000000000e+004); INF, -INF and NaN for non-finite values.
+// buf must hold at least 30 characters; returns the text length.
+int FormatNumber(double value, char* buf, std::size_t size);
+
+// The same digits by the library's exact conversion alone: the reference
+// the fast path is checked and measured against.
+int FormatNumberExact(double value, char* buf, std::size_t size);
