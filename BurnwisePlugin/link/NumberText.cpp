@@ -154,12 +154,14 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Eight digits of v (< 10^8), leading zeros included.
+// Eight digits of v (< 10^8), leading zeros included: four pairs from two
+// independent halves.
 void EightDigits(std::uint32_t v, char* out) {
-  for (int i = 6; i >= 0; i -= 2) {
-    std::memcpy(out + i, kPairs + 2 * (v % 100), 2);
-    v /= 100;
-  }
+  const std::uint32_t high = v / 10000, low = v % 10000;
+  std::memcpy(out, kPairs + 2 * (high / 100), 2);
+  std::memcpy(out + 2, kPairs + 2 * (high % 100), 2);
+  std::memcpy(out + 4, kPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 6, kPairs + 2 * (low % 100), 2);
 }
 
 // "d.dddddddddddddddde+XXX" of digits (17 of them) and exponent.
@@ -187,9 +189,11 @@ int WriteScientific(bool negative, std::uint64_t digits, int exponent, char* buf
 // doubt.
 bool SeventeenDigits(std::uint64_t m, int e2, std::uint64_t& digits, int& exponent) {
   const int top = e2 + std::bit_width(m) - 1;  // the value is in [2^top, 2^(top+1))
-  // About top * log10(2): the decimal exponent or one off.
+  // About top * log10(2): the decimal exponent or one less, so that the
+  // scaled value has 17 or 18 digits; one more only where the constant's
+  // rounding shows for large negative exponents, and then it is tried again.
   int e10 = (top * 78913) >> 18;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 2; ++attempt, --e10) {
     const int k = 16 - e10;
     if (k < kMinPower || k > kMaxPower) return false;
     const Power& power = Powers()[k];
@@ -212,34 +216,41 @@ bool SeventeenDigits(std::uint64_t m, int e2, std::uint64_t& digits, int& expone
       integer = (w2 << (64 - up)) | (w1 >> up);
       fractionHi = w1 & ((std::uint64_t{1} << up) - 1);
     }
-    if (integer >= kTen17) {
-      ++e10;
-      continue;
-    }
-    if (integer < kTen16) {
-      --e10;
-      continue;
-    }
-    // The fraction F = fractionHi:w0 of 2^s, half of it is 2^(s-1).
-    const std::uint64_t halfHi = std::uint64_t{1} << (up - 1);
+    if (integer < kTen16) continue;
+    if (integer >= 10 * kTen17) return false;
+    // The power was cut short by less than one unit, so where it is not
+    // exact the exact P lies in (P, P + m): the fraction F = fractionHi:w0
+    // (of 2^s) may be a little larger, up to F + m, which may carry.
+    const std::uint64_t endLo = w0 + m;
+    const std::uint64_t endHi = fractionHi + (endLo < w0 ? 1U : 0U);
+    const bool mayCarry = !power.exact && (up == 64 ? endHi < fractionHi : (endHi >> up) != 0);
     bool roundUp = false;
-    if (power.exact) {
-      roundUp = fractionHi > halfHi || (fractionHi == halfHi && (w0 > 0 || (integer & 1U) != 0));
+    if (integer >= kTen17) {
+      // One digit too many: it and the fraction are what is rounded off.
+      const unsigned last = static_cast<unsigned>(integer % 10);
+      const bool fractionZero = fractionHi == 0 && w0 == 0;
+      digits = integer / 10;
+      exponent = e10 + 1;
+      if (power.exact) {
+        roundUp = last > 5 || (last == 5 && (!fractionZero || (digits & 1U) != 0));
+      } else if (last == 4 && mayCarry) {
+        return false;
+      } else {
+        roundUp = last >= 5;  // at 5 the exact rest is above half
+      }
     } else {
-      // The power was cut short by less than one unit, so the exact P lies
-      // in [P, P + m): decide only where that whole range is on one side.
-      const std::uint64_t endLo = w0 + m;
-      const std::uint64_t endHi = fractionHi + (endLo < w0 ? 1U : 0U);
-      if (endHi < halfHi || (endHi == halfHi && endLo == 0)) {
-        roundUp = false;
+      digits = integer;
+      exponent = e10;
+      const std::uint64_t halfHi = std::uint64_t{1} << (up - 1);  // half is 2^(s-1)
+      if (power.exact) {
+        roundUp = fractionHi > halfHi || (fractionHi == halfHi && (w0 > 0 || (digits & 1U) != 0));
       } else if (fractionHi >= halfHi) {
         roundUp = true;  // above half, as the exact P is above P
-      } else {
-        return false;
+      } else if (endHi > halfHi || (endHi == halfHi && endLo > 0)) {
+        return false;  // F < half < F + m
       }
     }
-    digits = integer + (roundUp ? 1U : 0U);
-    exponent = e10;
+    digits += roundUp ? 1U : 0U;
     if (digits == kTen17) {
       digits = kTen16;
       ++exponent;
@@ -277,8 +288,7 @@ int FormatNumberExact(double value, char* buf, std::size_t size) {
 
 int FormatNumber(double value, char* buf, std::size_t size) {
   if (!std::isfinite(value) || size < kNumberTextSize) return FormatNumberExact(value, buf, size);
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
+  const auto bits = std::bit_cast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "export/BodyTree.h"
 #include "host/shell/TestWorld.h"
 #include "link/LinkServer.h"
+#include "link/NumberText.h"
 #include "link/XmlWriter.h"
 #include "tests/export/PrintedTree.h"
 
@@ -123,9 +125,34 @@ void BM_LibraryDocumentAndPrint(benchmark::State& state) {
   }
 }
 
+// The number text of the answers, over values of an orbit's size, and the
+// baseline: the library's exact conversion of the same values.
+std::vector<double> OrbitNumbers() {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> size(-30.0, 30.0), unit(1.0, 10.0);
+  std::vector<double> values(4096);
+  for (double& v : values) v = unit(random) * std::pow(10.0, std::floor(size(random)));
+  return values;
+}
+
+template <int (*Format)(double, char*, std::size_t)>
+void NumberText(benchmark::State& state) {
+  const std::vector<double> values = OrbitNumbers();
+  char text[30];
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Format(values[k], text, sizeof text));
+    k = (k + 1) % values.size();
+  }
+}
+void BM_NumberText(benchmark::State& state) { NumberText<FormatNumber>(state); }
+void BM_NumberTextExact(benchmark::State& state) { NumberText<FormatNumberExact>(state); }
+
 // 0 stands for the default system.
 void Sizes(benchmark::internal::Benchmark* b) { b->Arg(0)->Arg(60)->Arg(1000); }
 
+BENCHMARK(BM_NumberText);
+BENCHMARK(BM_NumberTextExact);
 BENCHMARK(BM_SnapshotAndPrint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
