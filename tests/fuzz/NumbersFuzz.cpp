@@ -19,6 +19,7 @@
 #include "export/BodyTree.h"
 #include "export/OrbitElements.h"
 #include "host/shell/TestWorld.h"
+#include "link/NumberText.h"
 #include "link/XmlDocument.h"
 #include "mfd/BurnwiseMFD.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -50,10 +51,20 @@ class Numbers {
 
 double FiniteOr(double x, double otherwise) { return std::isfinite(x) ? x : otherwise; }
 
+// The answers' number text against the exact conversion.
+void NumberText(double value) {
+  char fast[32], exact[32];
+  const int n = FormatNumber(value, fast, sizeof fast);
+  FUZZ_CHECK(n == FormatNumberExact(value, exact, sizeof exact) && std::strcmp(fast, exact) == 0,
+             std::string("number text ") + fast + " where the exact conversion gives " + exact);
+}
+
 void Elements(Numbers& in) {
   const VECTOR3 r = in.Vector(), v = in.Vector();
   const double mu = in.Next();
+  for (double x : {r.x, r.y, r.z, v.x, v.y, v.z, mu}) NumberText(x);
   const OrbitElements e = StateToElements(r, v, mu);
+  for (double x : {e.a, e.e, e.i, e.theta, e.omegab, e.L}) NumberText(x);
   std::vector<char> printed;
   XmlWriter out(printed, 0);
   WriteOrbit(e, out);
