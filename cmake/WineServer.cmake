@@ -6,9 +6,9 @@ cmake_minimum_required(VERSION 3.25)
 # programs live as long as the server; started by a test's program they
 # would hold that test's output open until the server ends, and a test
 # that reads a child's output to its end would wait for them. The desktop
-# does not stay: it ends about a second after the last program with a
-# window, and the next program to make one starts it again and lends it
-# its output (see docs/windows.md).
+# does not stay: it ends about a second after the last Windows program on
+# the display, and the next program to make a window starts it again and
+# lends it its output (see docs/windows.md).
 #   cmake -DWINESERVER=... -DWINE=... -DWINEPREFIX=... -P WineServer.cmake
 set(ENV{WINEPREFIX} ${WINEPREFIX})
 set(ENV{WINEDEBUG} -all)
