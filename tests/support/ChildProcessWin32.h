@@ -1,11 +1,12 @@
 // The Windows form of the pieces of the end-to-end helpers that differ by
 // operating system (see ChildProcessPosix.h): CreateProcess with the
-// standard streams on anonymous pipes, a private temporary folder and the
+// standard streams on pipes, a private temporary folder and the
 // environment. SimProcess.h includes this.
 #pragma once
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -79,6 +80,7 @@ class ChildProcess {
   ~ChildProcess() {
     CloseInput();
     for (HANDLE& h : out_) Close(h);
+    for (HANDLE& h : readDone_) Close(h);
     Close(process_);
   }
   ChildProcess(const ChildProcess&) = delete;
@@ -96,11 +98,14 @@ class ChildProcess {
 
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE childIn = nullptr, childOut = nullptr, childErr = nullptr;
-    if (!CreatePipe(&childIn, &in_, &inherit, 0) ||
-        !CreatePipe(&out_[kOut], &childOut, &inherit, 0) ||
-        !CreatePipe(&out_[kErr], &childErr, &inherit, 0)) {
-      throw std::runtime_error("CreatePipe failed");
+    if (!CreatePipe(&childIn, &in_, &inherit, 0) || !OutputPipe(&out_[kOut], &childOut) ||
+        !OutputPipe(&out_[kErr], &childErr)) {
+      Close(childIn);
+      Close(childOut);
+      throw std::runtime_error("a pipe for the child could not be made: " +
+                               std::to_string(GetLastError()));
     }
+    for (HANDLE& e : readDone_) e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     // Only the child's ends are inherited: not this process's own standard
     // streams either, or a child that outlives it would hold its reader
     // (ctest) waiting for their end.
@@ -108,8 +113,6 @@ class ChildProcess {
       SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT, 0);
     }
     SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(out_[kOut], HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(out_[kErr], HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -151,15 +154,36 @@ class ChildProcess {
   void CloseInput() { Close(in_); }
 
   // Reads what the child wrote to one of its streams: the number of bytes,
-  // 0 at the end of the stream (a broken pipe). Blocks; one reader each.
+  // 0 at the end. The end is the child's own end once nothing it wrote is
+  // left in the pipe, or the pipe's end if that comes first: a program that
+  // the child started may hold the pipe open for as long as it lives (under
+  // Wine, the desktop program that the first window on a display starts
+  // holds that program's standard error). Blocks; one reader each, all
+  // done before this object goes.
   long Read(Stream stream, char* buf, size_t size) {
-    if (out_[stream] == nullptr) return 0;
-    DWORD n = 0;
-    if (!ReadFile(out_[stream], buf, static_cast<DWORD>(size), &n, nullptr) || n == 0) {
-      Close(out_[stream]);
-      return 0;
+    HANDLE& pipe = out_[stream];
+    while (pipe != nullptr) {
+      const bool ended = WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+      DWORD want = static_cast<DWORD>(size), left = 0;
+      if (ended) {
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &left, nullptr) || left == 0) break;
+        want = std::min(want, left);  // so that the read is done at once
+      }
+      OVERLAPPED read{};
+      read.hEvent = readDone_[stream];
+      if (!ReadFile(pipe, buf, want, nullptr, &read) && GetLastError() != ERROR_IO_PENDING) break;
+      const HANDLE waits[] = {read.hEvent, process_};
+      if (WaitForMultipleObjects(ended ? 1 : 2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        CancelIoEx(pipe, &read);
+      }
+      DWORD n = 0;
+      const BOOL done = GetOverlappedResult(pipe, &read, &n, TRUE);
+      if (done && n > 0) return static_cast<long>(n);
+      // A cancelled read took nothing: what is left is read above.
+      if (!done && GetLastError() != ERROR_OPERATION_ABORTED) break;
     }
-    return static_cast<long>(n);
+    Close(pipe);
+    return 0;
   }
 
   // The exit code once the child has ended; nullopt while it runs. With
@@ -183,10 +207,36 @@ class ChildProcess {
     h = nullptr;
   }
 
+  // A pipe for one of the child's output streams: this process's end reads
+  // overlapped, so that a read can wait for the child's end as well; the
+  // child's end is inheritable.
+  static bool OutputPipe(HANDLE* ours, HANDLE* childs) {
+    static std::atomic<unsigned> counter{0};
+    const std::string name = "\\\\.\\pipe\\burnwise-test-" + std::to_string(GetCurrentProcessId()) +
+                             "-" + std::to_string(counter++);
+    const HANDLE server = CreateNamedPipeA(
+        name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, kPipeBytes, 0, nullptr);
+    if (server == INVALID_HANDLE_VALUE) return false;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE client = CreateFileA(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (client == INVALID_HANDLE_VALUE) {
+      CloseHandle(server);
+      return false;
+    }
+    *ours = server;
+    *childs = client;
+    return true;
+  }
+
+  static constexpr DWORD kPipeBytes = 65536;
+
   HANDLE process_ = nullptr;
   DWORD id_ = 0;
   HANDLE in_ = nullptr;
   HANDLE out_[2] = {nullptr, nullptr};
+  HANDLE readDone_[2] = {nullptr, nullptr};  // the events of the two streams' reads
 };
 
 }  // namespace burnwise::test

@@ -105,6 +105,16 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& file) {
   return lines;
 }
 
+// This process's environment by name.
+inline std::map<std::string, std::string> Environment() {
+  std::map<std::string, std::string> env;
+  for (const std::string& entry : EnvironmentEntries()) {
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  return env;
+}
+
 // Polls pred every few milliseconds until it holds or the time-out passes.
 inline bool PollUntil(const std::function<bool()>& pred,
                       std::chrono::milliseconds timeout = 10000ms) {
@@ -298,11 +308,7 @@ class SimProcess {
       argv.push_back(root_.string());
     }
     argv.insert(argv.end(), options.args.begin(), options.args.end());
-    std::map<std::string, std::string> env;
-    for (const std::string& entry : EnvironmentEntries()) {
-      const size_t eq = entry.find('=');
-      if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
+    std::map<std::string, std::string> env = Environment();
     for (const auto& [k, v] : options.env) env[k] = v;
     child_.Start(argv, env);
     readers_.emplace_back(ReadInto, &child_, ChildProcess::kOut, &out_);
