@@ -48,6 +48,7 @@ void SetCurrentHost(HostState* host);
 
 // A record of one host call by a module (when recording is on); also the
 // point where an armed throw injection fires (host/shell/ThrowInjection.h).
+// `function` is a literal: the record keeps the pointer, not a copy.
 void RecordCall(HostState& host, const void* vessel, const char* function);
 // One log line for a call the host cannot serve: "simhost: FUNCTION: PROBLEM",
 // and a RefusedCall record.
