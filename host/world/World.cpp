@@ -155,21 +155,6 @@ size_t World::IndexOf(const Vessel& v) const {
   return vessels_.size();
 }
 
-Object* World::LookupObject(const void* handle) const {
-  if (Body* b = LookupBody(handle)) return b;
-  return LookupVessel(handle);
-}
-
-// Every host call checks its handle: a set keeps that constant-time. Only
-// an address found in the set is turned back into an object.
-Body* World::LookupBody(const void* handle) const {
-  return liveBodies_.Contains(handle) ? static_cast<Body*>(const_cast<void*>(handle)) : nullptr;
-}
-
-Vessel* World::LookupVessel(const void* handle) const {
-  return liveVessels_.Contains(handle) ? static_cast<Vessel*>(const_cast<void*>(handle)) : nullptr;
-}
-
 // ---- States ----
 
 namespace {
