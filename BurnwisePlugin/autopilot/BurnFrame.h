@@ -2,9 +2,11 @@
 // relative to the reference body, and the three error angles. Every
 // function reports an undefined result as std::nullopt, so the controller
 // can leave an axis alone instead of steering on a value that is not a
-// number.
+// number. Inline: the attitude step runs them all in every pre-step.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "host/api/HostTypes.h"
@@ -17,28 +19,89 @@ struct BurnFrame {
   double turnRate;   // rad/s at which the frame turns: the orbital rate |v x r| / r^2
 };
 
+namespace burn_frame_detail {
+
+inline VECTOR3 Scaled(const VECTOR3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+
+inline double Length(const VECTOR3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+
+// a/len for a of length len, or none when the length is zero or not finite.
+inline std::optional<VECTOR3> Normalised(const VECTOR3& a, double len) {
+  if (!(len > 0.0) || !std::isfinite(len)) return std::nullopt;
+  return Scaled(a, 1.0 / len);
+}
+
+// Rounding can push a cosine just past +-1, where acos has no value.
+inline double SafeAcos(double c) { return std::acos(std::clamp(c, -1.0, 1.0)); }
+
+}  // namespace burn_frame_detail
+
 // The burn frame of relative velocity v (m/s) and position r (m), both
 // global. None when v is zero or parallel to r (no orbit plane), or r too
 // small to square.
-std::optional<BurnFrame> MakeBurnFrame(const VECTOR3& v, const VECTOR3& r);
+inline std::optional<BurnFrame> MakeBurnFrame(const VECTOR3& v, const VECTOR3& r) {
+  using namespace burn_frame_detail;
+  const VECTOR3 h{v.y * r.z - r.y * v.z, v.z * r.x - r.z * v.x, r.y * v.x - r.x * v.y};
+  const VECTOR3 q{h.y * v.z - h.z * v.y, h.z * v.x - v.z * h.x, h.x * v.y - h.y * v.x};
+  // h is perpendicular to v, so |q| = |h| |v|: one square root less.
+  const double vLength = Length(v);
+  const double hLength = Length(h);
+  const auto prograde = Normalised(v, vLength);
+  const auto normal = Normalised(h, hLength);
+  const auto outward = Normalised(q, hLength * vLength);
+  if (!prograde || !normal || !outward) return std::nullopt;
+  // A position so small that its square underflows has no orbital rate.
+  const double r2 = r.x * r.x + r.y * r.y + r.z * r.z;
+  if (!(r2 > 0.0)) return std::nullopt;
+  return BurnFrame{*outward, *prograde, *normal, hLength / r2};
+}
 
 // thrustDir (burn frame) as a global direction; not normalised.
-VECTOR3 BurnToGlobal(const BurnFrame& frame, const VECTOR3& thrustDir);
+inline VECTOR3 BurnToGlobal(const BurnFrame& f, const VECTOR3& d) {
+  return {d.x * f.outward.x + d.y * f.prograde.x + d.z * f.normal.x,
+          d.x * f.outward.y + d.y * f.prograde.y + d.z * f.normal.y,
+          d.x * f.outward.z + d.y * f.prograde.z + d.z * f.normal.z};
+}
 
 // R^T * g: a global vector in the vessel frame of rotation matrix R.
-VECTOR3 GlobalToVessel(const MATRIX3& R, const VECTOR3& g);
+inline VECTOR3 GlobalToVessel(const MATRIX3& R, const VECTOR3& g) {
+  return {R.m11 * g.x + R.m21 * g.y + R.m31 * g.z, R.m12 * g.x + R.m22 * g.y + R.m32 * g.z,
+          R.m13 * g.x + R.m23 * g.y + R.m33 * g.z};
+}
 
 // The target direction w (vessel frame, any length) as a unit vector;
 // none when w is zero or not finite.
-std::optional<VECTOR3> UnitTarget(const VECTOR3& w);
+inline std::optional<VECTOR3> UnitTarget(const VECTOR3& w) {
+  return burn_frame_detail::Normalised(w, burn_frame_detail::Length(w));
+}
 
 // Yaw and pitch error angles, rad, of the unit target u (vessel frame).
 // Pitch is undefined when the target lies along the vessel's x axis.
 struct YawPitch {
   std::optional<double> yaw, pitch;
 };
-YawPitch YawPitchErrors(const VECTOR3& u);
+inline YawPitch YawPitchErrors(const VECTOR3& u) {
+  using burn_frame_detail::SafeAcos;
+  YawPitch out;
+  // s: length of the target's part across the vessel's x axis; both
+  // angles measure from it.
+  const double s = std::sqrt(u.y * u.y + u.z * u.z);
+  const double sign1 = u.x >= 0.0 ? 1.0 : -1.0;
+  const double sign3 = u.z >= 0.0 ? 1.0 : -1.0;
+  const double yaw = sign1 * SafeAcos(sign3 * s);
+  if (std::isfinite(yaw)) out.yaw = yaw;
+  if (s > 0.0 && std::isfinite(s)) {
+    const double c = SafeAcos(u.z / s);
+    out.pitch = u.y > 0.0 ? -c : c;
+  }
+  return out;
+}
 
 // Bank error, rad, of the reference b (vessel frame, any length);
 // undefined when b lies along the vessel's z axis.
-std::optional<double> BankError(const VECTOR3& b);
+inline std::optional<double> BankError(const VECTOR3& b) {
+  const double len = std::sqrt(b.x * b.x + b.y * b.y);
+  if (!(len > 0.0) || !std::isfinite(len)) return std::nullopt;
+  const double c = burn_frame_detail::SafeAcos(b.y / len);
+  return b.x >= 0.0 ? -c : c;
+}

@@ -42,6 +42,20 @@ void BM_PreStepFlyingManeuver(benchmark::State& state) {
 }
 BENCHMARK(BM_PreStepFlyingManeuver);
 
+// The same pre-step with the host's call records off, as the simhost
+// executable runs it: nothing to clear.
+void BM_PreStepFlyingManeuverRecordsOff(benchmark::State& state) {
+  Setup s;
+  s.world_.SetRecording(false);
+  double simt = 0.0;
+  for (auto _ : state) {
+    simt += kFrame;
+    s.core_.OnPreStep(simt, kFrame, ProbeWorld::kStartMjd);
+    benchmark::DoNotOptimize(s.core_.errorAngle);
+  }
+}
+BENCHMARK(BM_PreStepFlyingManeuverRecordsOff);
+
 void BM_PreStepNoVesselBound(benchmark::State& state) {
   Setup s;
   s.core_.UnbindVessel();

@@ -9,9 +9,10 @@
 #include "host/shell/ThrowInjection.h"
 
 namespace simhost {
-namespace {
 
-std::atomic<HostState*> g_host{nullptr};
+std::atomic<HostState*> g_currentHost{nullptr};
+
+namespace {
 
 // The host's limits of time acceleration.
 constexpr double kMinTimeAcc = 0.1;
@@ -19,12 +20,9 @@ constexpr double kMaxTimeAcc = 100000.0;
 
 }  // namespace
 
-HostState* CurrentHost() { return g_host.load(std::memory_order_acquire); }
-void SetCurrentHost(HostState* host) { g_host.store(host, std::memory_order_release); }
+void SetCurrentHost(HostState* host) { g_currentHost.store(host, std::memory_order_release); }
 
-void RecordCall(HostState& host, const void* vessel, const char* function) {
-  InjectedThrowPoint(function);
-  if (!host.recording.load(std::memory_order_relaxed)) return;
+void KeepCallRecord(HostState& host, const void* vessel, const char* function) {
   std::lock_guard<std::mutex> lock(host.recordMutex);
   host.hostCalls.push_back({const_cast<void*>(vessel), function});
 }
@@ -61,34 +59,14 @@ void ReportEmptyHandle(const char* function, const char* kind) {
   Refuse(function, std::string("empty ") + kind + " handle", true);
 }
 
-namespace {
-
-// The live object a handle names, looked up by `find`, or nullptr with a log line.
-template <typename T, typename Find>
-T* Resolve(HostState* host, const void* handle, const char* function, const char* kind, Find find) {
+void ReportUnresolved(HostState* host, const void* handle, const char* function, const char* kind) {
   if (host == nullptr) {
     ReportBadCall(function, "no simulation");
-    return nullptr;
-  }
-  if (handle == nullptr) {
+  } else if (handle == nullptr) {
     ReportEmptyHandle(function, kind);
-    return nullptr;
+  } else {
+    ReportBadCall(function, std::string("unknown ") + kind + " handle");
   }
-  T* found = find(host->world, handle);
-  if (found == nullptr) ReportBadCall(function, std::string("unknown ") + kind + " handle");
-  return found;
-}
-
-}  // namespace
-
-Vessel* ResolveVessel(HostState* host, const void* handle, const char* function) {
-  return Resolve<Vessel>(host, handle, function, "vessel",
-                         [](World& w, const void* h) { return w.LookupVessel(h); });
-}
-
-Object* ResolveObject(HostState* host, const void* handle, const char* function) {
-  return Resolve<Object>(host, handle, function, "object",
-                         [](World& w, const void* h) { return w.LookupObject(h); });
 }
 
 MATRIX3 ToApi(const Mat3& m) {

@@ -13,6 +13,7 @@
 
 #include "host/api/HostApi.h"
 #include "host/shell/TestWorld.h"
+#include "host/shell/ThrowInjection.h"
 #include "host/world/World.h"
 
 namespace simhost {
@@ -42,13 +43,25 @@ struct HostState {
   std::atomic<bool> emptyHandleCheck{true};
 };
 
+// Every host call passes through the functions below; their common case
+// (a live handle, no records, no armed injection) is inline, the rest is
+// in HostState.cpp.
+
+extern std::atomic<HostState*> g_currentHost;
+
 // The host of the API functions; nullptr when no world exists.
-HostState* CurrentHost();
+inline HostState* CurrentHost() { return g_currentHost.load(std::memory_order_acquire); }
 void SetCurrentHost(HostState* host);
+
+void KeepCallRecord(HostState& host, const void* vessel, const char* function);
 
 // A record of one host call by a module (when recording is on); also the
 // point where an armed throw injection fires (host/shell/ThrowInjection.h).
-void RecordCall(HostState& host, const void* vessel, const char* function);
+// `function` is a literal: the record keeps the pointer, not a copy.
+inline void RecordCall(HostState& host, const void* vessel, const char* function) {
+  InjectedThrowPoint(function);
+  if (host.recording.load(std::memory_order_relaxed)) KeepCallRecord(host, vessel, function);
+}
 // One log line for a call the host cannot serve: "simhost: FUNCTION: PROBLEM",
 // and a RefusedCall record.
 void ReportBadCall(const char* function, const std::string& problem);
@@ -57,9 +70,20 @@ void ReportBadCall(const char* function, const std::string& problem);
 // also given to the EmptyHandleReporter while the check is on.
 void ReportEmptyHandle(const char* function, const char* kind);
 
+// The log line and the record of a handle that names nothing live.
+void ReportUnresolved(HostState* host, const void* handle, const char* function, const char* kind);
+
 // The vessel a handle names, or nullptr with a log line naming the function.
-Vessel* ResolveVessel(HostState* host, const void* handle, const char* function);
-Object* ResolveObject(HostState* host, const void* handle, const char* function);
+inline Vessel* ResolveVessel(HostState* host, const void* handle, const char* function) {
+  Vessel* found = host != nullptr ? host->world.LookupVessel(handle) : nullptr;
+  if (found == nullptr) ReportUnresolved(host, handle, function, "vessel");
+  return found;
+}
+inline Object* ResolveObject(HostState* host, const void* handle, const char* function) {
+  Object* found = host != nullptr ? host->world.LookupObject(handle) : nullptr;
+  if (found == nullptr) ReportUnresolved(host, handle, function, "object");
+  return found;
+}
 
 // Conversions between the world's types and the API's.
 inline VECTOR3 ToApi(const Vec3& v) { return {v.x, v.y, v.z}; }

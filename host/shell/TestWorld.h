@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/api/HostApi.h"
@@ -90,8 +91,10 @@ struct TimeAccChange {
 
 // One call of a host function by a module.
 struct HostCall {
-  OBJHANDLE vessel;      // nullptr for functions that take no vessel
-  std::string function;  // e.g. "GetRelativePos", "SetThrusterGroupLevel"
+  OBJHANDLE vessel;  // nullptr for functions that take no vessel
+  // e.g. "GetRelativePos", "SetThrusterGroupLevel": the host's own name
+  // literal, so that a record costs no copy of it.
+  std::string_view function;
 };
 
 // One host call that the host refused to serve, as logged in the line

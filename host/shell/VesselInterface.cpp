@@ -219,18 +219,24 @@ double VESSEL::GetThrusterLevel(THRUSTER_HANDLE th) const {
   return t ? t->level : 0.0;
 }
 
+// The autopilot's most frequent call: its call record and its command
+// record are kept under one lock.
 void VESSEL::SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const {
-  Call c = Begin(hVessel_, "SetThrusterGroupLevel");
-  if (c.vessel == nullptr || !ValidGroup(thgt, "SetThrusterGroupLevel")) return;
-  if (!std::isfinite(level)) {
-    ReportBadCall("SetThrusterGroupLevel", "level is not a number");
-    return;
+  constexpr const char* kFunction = "SetThrusterGroupLevel";
+  HostState* h = CurrentHost();
+  if (h != nullptr) InjectedThrowPoint(kFunction);
+  Vessel* v = ResolveVessel(h, hVessel_, kFunction);
+  bool valid = v != nullptr && ValidGroup(thgt, kFunction);
+  if (valid && !std::isfinite(level)) {
+    ReportBadCall(kFunction, "level is not a number");
+    valid = false;
   }
-  if (c.host->recording.load(std::memory_order_relaxed)) {
-    std::lock_guard<std::mutex> lock(c.host->recordMutex);
-    c.host->thrusterCommands.push_back({c.host->stepIndex, hVessel_, int(thgt), level});
+  if (h != nullptr && h->recording.load(std::memory_order_relaxed)) {
+    std::lock_guard<std::mutex> lock(h->recordMutex);
+    h->hostCalls.push_back({hVessel_, kFunction});
+    if (valid) h->thrusterCommands.push_back({h->stepIndex, hVessel_, int(thgt), level});
   }
-  c.vessel->SetGroupLevel(thgt, level);
+  if (valid) v->SetGroupLevel(thgt, level);
 }
 
 double VESSEL::GetThrusterGroupLevel(THGROUP_TYPE thgt) const {

@@ -63,15 +63,6 @@ const std::vector<Thruster*>& Vessel::Group(int group) const {
   return group >= 0 && group < kThrusterGroupCount ? groups_[group] : kNoThrusters;
 }
 
-void Vessel::SetThrusterLevel(Thruster& th, double level) {
-  // NaN would poison the integration; treat it as "off".
-  th.level = std::isnan(level) ? 0.0 : std::clamp(level, 0.0, 1.0);
-}
-
-void Vessel::SetGroupLevel(int group, double level) {
-  for (Thruster* th : Group(group)) SetThrusterLevel(*th, level);
-}
-
 double Vessel::GroupLevel(int group) const {
   const auto& g = Group(group);
   if (g.empty()) return 0.0;

@@ -2,7 +2,9 @@
 // attachment points. The World moves them; this file holds their data.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,11 +102,18 @@ class Vessel final : public Object {
   const Thruster& ThrusterAt(size_t i) const { return *thrusters_[i]; }
   bool Owns(const Thruster* th) const;
   const std::vector<Thruster*>& Group(int group) const;
-  // Sets every thruster of the group (clamped to 0..1); held until set again.
-  void SetGroupLevel(int group, double level);
+  // Sets every thruster of the group (clamped to 0..1); held until set
+  // again. Inline: modules command their groups in every step.
+  void SetGroupLevel(int group, double level) {
+    if (group < 0 || group >= kThrusterGroupCount) return;
+    for (Thruster* th : groups_[group]) SetThrusterLevel(*th, level);
+  }
   // Mean level of the group's thrusters; 0 for an empty group.
   double GroupLevel(int group) const;
-  void SetThrusterLevel(Thruster& th, double level);
+  void SetThrusterLevel(Thruster& th, double level) {
+    // NaN would poison the integration; treat it as "off".
+    th.level = std::isnan(level) ? 0.0 : std::clamp(level, 0.0, 1.0);
+  }
 
   // Docking ports and attachment points.
   size_t DockCount() const { return docks_.size(); }

@@ -155,30 +155,16 @@ size_t World::IndexOf(const Vessel& v) const {
   return vessels_.size();
 }
 
-Object* World::LookupObject(const void* handle) const {
-  if (Body* b = LookupBody(handle)) return b;
-  return LookupVessel(handle);
-}
-
-// Every host call checks its handle: a set keeps that constant-time. Only
-// an address found in the set is turned back into an object.
-Body* World::LookupBody(const void* handle) const {
-  return liveBodies_.Contains(handle) ? static_cast<Body*>(const_cast<void*>(handle)) : nullptr;
-}
-
-Vessel* World::LookupVessel(const void* handle) const {
-  return liveVessels_.Contains(handle) ? static_cast<Vessel*>(const_cast<void*>(handle)) : nullptr;
-}
-
 // ---- States ----
 
 namespace {
 
 // obj minus ref, worked from the stored relative states where they share a
 // body, so that small distances do not drown in the size of global
-// coordinates. `stored` and `global` pick position or velocity.
-Vec3 Difference(const Object& obj, const Object& ref, Vec3 (Object::*global)() const,
-                const Vec3& (Vessel::*stored)() const) {
+// coordinates. `stored` and `global` pick position or velocity; as
+// template arguments they are direct calls, as each host call asks for one.
+template <Vec3 (Object::*global)() const, const Vec3& (Vessel::*stored)() const>
+Vec3 Difference(const Object& obj, const Object& ref) {
   const auto* ov = obj.Kind() == ObjectKind::Vessel ? static_cast<const Vessel*>(&obj) : nullptr;
   const auto* rv = ref.Kind() == ObjectKind::Vessel ? static_cast<const Vessel*>(&ref) : nullptr;
   if (ov && ov->StateRef() == &ref) return (ov->*stored)();
@@ -190,11 +176,11 @@ Vec3 Difference(const Object& obj, const Object& ref, Vec3 (Object::*global)() c
 }  // namespace
 
 Vec3 World::RelativePos(const Object& obj, const Object& ref) const {
-  return Difference(obj, ref, &Object::GlobalPos, &Vessel::RefPos);
+  return Difference<&Object::GlobalPos, &Vessel::RefPos>(obj, ref);
 }
 
 Vec3 World::RelativeVel(const Object& obj, const Object& ref) const {
-  return Difference(obj, ref, &Object::GlobalVel, &Vessel::RefVel);
+  return Difference<&Object::GlobalVel, &Vessel::RefVel>(obj, ref);
 }
 
 void World::SetState(Vessel& v, const Object* ref, const Vec3& relPos, const Vec3& relVel) {

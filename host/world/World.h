@@ -65,10 +65,20 @@ class World {
   Vessel* VesselAt(size_t i) const { return i < vessels_.size() ? vessels_[i].get() : nullptr; }
   Vessel* FindVessel(const std::string& name) const;
 
-  // Handle checks: the object if the pointer names a live one, else nullptr.
-  Object* LookupObject(const void* handle) const;
-  Body* LookupBody(const void* handle) const;
-  Vessel* LookupVessel(const void* handle) const;
+  // Handle checks: the object if the pointer names a live one, else
+  // nullptr. Every host call makes one: a set keeps it constant-time, and
+  // only an address found in the set is turned back into an object.
+  Object* LookupObject(const void* handle) const {
+    if (Body* b = LookupBody(handle)) return b;
+    return LookupVessel(handle);
+  }
+  Body* LookupBody(const void* handle) const {
+    return liveBodies_.Contains(handle) ? static_cast<Body*>(const_cast<void*>(handle)) : nullptr;
+  }
+  Vessel* LookupVessel(const void* handle) const {
+    return liveVessels_.Contains(handle) ? static_cast<Vessel*>(const_cast<void*>(handle))
+                                         : nullptr;
+  }
 
   // ---- States ----
   // Global position/velocity of obj minus that of ref. [m], [m/s]
