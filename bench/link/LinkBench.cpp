@@ -93,6 +93,10 @@ struct Simulation {
     v.relPos = {6.771e6, 0, 0};
     v.relVel = {0, 0, 7672.0};
     world.SetFocus(world.AddVessel(v));
+    // As the simhost executable runs: records of every host call would grow
+    // by over 100 MB a second here, and the worker's log line would wait
+    // for the stepping thread's lock on them.
+    world.SetRecording(false);
     oapiRegisterModule(&core);
     ::setenv("BURNWISE_LISTEN", "127.0.0.1:0", 1);
     world.StartSimulation();
