@@ -10,8 +10,12 @@
 // next frame, as simhost's throttled loop does (Paced), or with a bare
 // sleep_until to each frame's start (Sleep); its p50_us and p99_us are of
 // the interval between frame starts, late_p50_us and late_p99_us of how
-// late each frame started. Counters p50_us and p99_us are over the
-// iterations of one run.
+// late each frame started. The 60 fps round trips' after_frame_p50_us and
+// after_frame_p99_us are from the start of the frame that served the
+// request to the answer read: the step and two wake-ups from a frame's
+// idleness, the worker's and the client's; EchoEachFrame, the echo with one
+// request a frame, shows what two such wake-ups cost on the machine.
+// Counters p50_us and p99_us are over the iterations of one run.
 //
 // Upload/*: HandleMessage for a "03" plan upload of 15997 payload bytes
 // (parse, body lookups, replacement under the store lock), against a bare
@@ -158,7 +162,9 @@ void RoundTrip(benchmark::State& state, const char* code, bool realTime) {
 }
 
 // Baseline: a thread that reads up to 0x03 and writes back answerBytes at once.
-void Echo(benchmark::State& state) {
+// eachFrame: one request at the start of each 1/60 s frame, so that both
+// threads wake from a frame's idleness as the 60 fps answers do.
+void EchoRoundTrips(benchmark::State& state, bool eachFrame) {
   const std::size_t answerBytes = static_cast<std::size_t>(state.range(0));
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -185,7 +191,12 @@ void Echo(benchmark::State& state) {
     burnwise::client::LinkConnection client;
     client.Connect("127.0.0.1", ntohs(addr.sin_port), 10s);
     std::vector<double> us;
+    simhost::FramePacer pacer(kFrame);
     for (auto _ : state) {
+      if (eachFrame) {
+        pacer.WaitForFrame();
+        pacer.NextFrame();
+      }
       const auto t0 = Clock::now();
       auto answer = client.Request("04");
       const auto t1 = Clock::now();
@@ -201,6 +212,9 @@ void Echo(benchmark::State& state) {
   server.join();
   ::close(listener);
 }
+
+void Echo(benchmark::State& state) { EchoRoundTrips(state, false); }
+void EchoEachFrame(benchmark::State& state) { EchoRoundTrips(state, true); }
 
 // Baseline of the 60 fps round trips: a thread that only waits for each
 // next 1/60 s frame, on simhost's frame clock (paced) or with a bare
@@ -298,6 +312,7 @@ BENCHMARK_CAPTURE(SleepOnly, Sleep_60fps, false)->Iterations(300)->UseRealTime()
 BENCHMARK_CAPTURE(RoundTrip, Plan04_fast, "04", false)->UseRealTime();
 BENCHMARK_CAPTURE(RoundTrip, Vessel02_fast, "02", false)->UseRealTime();
 BENCHMARK(Echo)->Arg(6000)->Arg(700)->UseRealTime();
+BENCHMARK(EchoEachFrame)->Arg(700)->Iterations(300)->UseRealTime();
 BENCHMARK(UploadHandleMessage);
 BENCHMARK(UploadParseOnly);
 BENCHMARK(UploadChecksAndParse);
