@@ -1,11 +1,11 @@
 // simhost's frame clock: frame starts a whole number of frames apart
 // whenever the loop wakes, a wait that never ends before its frame's
 // start, the spun stretch bounded, and a fresh start after a stall.
-#include "host/shell/FramePacer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "host/shell/FramePacer.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ TEST(FramePacer, FrameStartsAreWholeFramesApartWheneverTheLoopMovesOn) {
 }
 
 TEST(FramePacer, WaitNeverEndsBeforeTheFrameStarts) {
-  const auto frame = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / 1000.0));
+  const auto frame =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 1000.0));
   FramePacer pacer(frame);
   for (int i = 0; i < 20; ++i) {
     pacer.WaitForFrame();
@@ -46,8 +46,8 @@ TEST(FramePacer, WaitNeverEndsBeforeTheFrameStarts) {
 }
 
 TEST(FramePacer, SpinsAtMostAMillisecondOrAQuarterOfAShortFrame) {
-  const FramePacer sixty(std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / 60.0)));
+  const FramePacer sixty(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0)));
   EXPECT_EQ(sixty.FrameStart() - sixty.SpinStart(), FramePacer::kSpinStretch);
   EXPECT_EQ(FramePacer::kSpinStretch, Clock::duration(1ms));
   const FramePacer fast(Clock::duration(2ms));
@@ -64,8 +64,8 @@ TEST(FramePacer, ALoopFarBehindStartsAfreshInsteadOfRacing) {
 }
 
 TEST(FramePacer, ACommandDelaysTheNextFrameButNeverBringsItEarlier) {
-  FramePacer pacer(std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / 60.0)));
+  FramePacer pacer(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0)));
   const auto start = pacer.FrameStart();
   pacer.NotBefore(start - 1s);
   EXPECT_EQ(pacer.FrameStart(), start);
