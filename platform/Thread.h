@@ -11,6 +11,9 @@ using ::CloseHandle;
 using ::CreateThread;
 using ::Sleep;
 using ::WaitForSingleObject;
+
+// One turn of a busy wait (the pause instruction).
+inline void CpuRelax() { YieldProcessor(); }
 }  // namespace platform
 
 #else
@@ -44,6 +47,16 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // Releases a thread handle; a thread still running is detached.
 BOOL CloseHandle(HANDLE handle);
 void Sleep(DWORD milliseconds);
+
+// One turn of a busy wait: tells the processor that the thread spins, so
+// that it saves power and leaves its core's sibling the pipeline.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 }  // namespace platform
 

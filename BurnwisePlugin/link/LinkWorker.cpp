@@ -21,6 +21,12 @@ constexpr DWORD kSendTimeoutMs = 10000;
 constexpr auto kSendDeadline = std::chrono::milliseconds(kSendTimeoutMs);
 constexpr char kClientTooSlow[] = "Burnwise Error: client dropped: it took no answer for 10 s";
 constexpr char kWorkerFailed[] = "Burnwise Error: link worker ended: %s";
+// How long the worker watches for the answer before it sleeps on the
+// wake-up. A host stepping as fast as it can answers within a step or two,
+// sooner than the wake-up's own scheduling delay; a throttled host answers
+// in the next frame, and then this is all a request costs in vain. Only
+// while a request is pending: an idle link never spins.
+constexpr auto kAnswerSpin = std::chrono::microseconds(50);
 
 // How sending to the client, or waiting to, ended.
 enum class Outcome {
@@ -74,13 +80,28 @@ Outcome Greet(SOCKET client) {
   return result;
 }
 
+// True once the simulation thread has stored AnswerReady, false when the
+// spin has run out first.
+bool AnswerReadyWithin(const LinkServer& link, std::chrono::microseconds spin) {
+  const auto until = std::chrono::steady_clock::now() + spin;
+  while (link.state.load(std::memory_order_acquire) != AnswerReady) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    platform::CpuRelax();
+  }
+  return true;
+}
+
 // Hands the request over, waits for the simulation thread to wake it with
-// the answer, and sends the answer.
+// the answer (or sees it come during a short spin), and sends the answer.
+// A wake-up signalled for an answer seen while spinning stays set; the next
+// wait consumes it and looks at the state again.
 Outcome AwaitAndSendAnswer(LinkServer& link, SOCKET client) {
   link.state.store(RequestPending, std::memory_order_release);
-  while (link.state.load(std::memory_order_acquire) != AnswerReady) {
-    if (link.stopping.load()) return Outcome::Stopping;
-    link.answerReady.Wait(INFINITE);
+  if (!AnswerReadyWithin(link, kAnswerSpin)) {
+    while (link.state.load(std::memory_order_acquire) != AnswerReady) {
+      if (link.stopping.load()) return Outcome::Stopping;
+      link.answerReady.Wait(INFINITE);
+    }
   }
   const Outcome sent = SendAll(client, link.answer.data(), link.answerLength);
   link.state.store(Ready, std::memory_order_release);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/shell/ConsoleTerminal.h"
+#include "host/shell/FramePacer.h"
 #include "host/shell/Log.h"
 #include "host/shell/MfdDisplays.h"
 #include "host/shell/ModuleRegistry.h"
@@ -90,6 +91,10 @@ std::string ResolveScenario(const SessionOptions& o) {
   return fs::exists(inRoot) ? inRoot.string() : o.scenario;
 }
 
+Clock::duration FrameDuration(double seconds) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 // Runs the console until quit, the end of the input or, in a script
 // without --keep-going, the first error.
 void ConsoleLoop(Session& session, const SessionOptions& o) {
@@ -104,23 +109,22 @@ void ConsoleLoop(Session& session, const SessionOptions& o) {
     StartReader(queue, o.script);
   }
   const bool stopAtError = !o.script.empty() && !o.keepGoing;
-  const auto frame =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.frameLength));
-  auto next = Clock::now();
+  FramePacer pacer(FrameDuration(o.frameLength));
   while (!session.quit) {
     std::optional<std::string> line;
     if (o.fast) {
       line = queue->Pop(std::nullopt);
       if (!line) break;
     } else {
-      line = queue->Pop(next);
+      // Console lines are taken while the frame's wait sleeps; its last
+      // stretch is spun, so that the frame starts on time.
+      line = queue->Pop(pacer.SpinStart());
       if (!line) {
         if (queue->Ended()) break;
-        if (Clock::now() >= next) {
+        if (Clock::now() >= pacer.SpinStart()) {
+          pacer.WaitForFrame();
           session.StepOnce();
-          next += frame;
-          // After a long command the clock restarts rather than racing to catch up.
-          if (Clock::now() - next > 10 * frame) next = Clock::now();
+          pacer.NextFrame();
         }
         continue;
       }
@@ -136,7 +140,7 @@ void ConsoleLoop(Session& session, const SessionOptions& o) {
       session.Output().Line("simhost: the script stops at its first error (--keep-going runs on)");
       break;
     }
-    next = std::max(next, Clock::now());
+    pacer.NotBefore(Clock::now());
   }
   terminal.reset();
   session.terminal = false;
@@ -224,16 +228,15 @@ RunEnd Session::RunFor(double simSeconds, const char* what) {
 }
 
 void Session::Sleep(std::chrono::milliseconds wall) {
-  const auto frame = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(options_.frameLength));
   const auto end = Clock::now() + wall;
-  auto next = Clock::now();
-  while (Clock::now() < end) {
-    std::this_thread::sleep_until(std::min(next, end));
-    if (Clock::now() >= end) break;
+  FramePacer pacer(FrameDuration(options_.frameLength));
+  while (pacer.FrameStart() < end) {
+    pacer.WaitForFrame();
+    if (Clock::now() >= end) return;
     StepOnce();
-    next += frame;
+    pacer.NextFrame();
   }
+  std::this_thread::sleep_until(end);
 }
 
 bool Session::Save(const std::string& path) {

@@ -100,6 +100,29 @@ TEST_F(LinkWorker, TwoMessagesInOneReceiveAreAnsweredInOrder) {
   EXPECT_EQ(Answer(client), "06<ArrayOfString>\n\t<string>t</string>\n</ArrayOfString>\n\n");
 }
 
+// An answer ready while the worker still watches for it, and one that comes
+// once it sleeps on its wake-up, go out alike, one after the other: the
+// wake-up left from an answer seen while watching only makes the next wait
+// look at the state again.
+TEST_F(LinkWorker, AnAnswerSoonAndAnAnswerLateBothGoOutInTurn) {
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port_)) << client.LastError();
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(client.Send(i % 2 == 0 ? "04" : "06"));
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (link_.state.load() != RequestPending && std::chrono::steady_clock::now() < end) {
+      std::this_thread::yield();
+    }
+    ASSERT_EQ(link_.state.load(), RequestPending);
+    // Every other answer comes well after the worker has stopped watching.
+    if (i % 2 == 1) std::this_thread::sleep_for(5ms);
+    core_.ServePendingRequest(world_.Mjd());
+    const auto answer = client.ReadMessage(10s);
+    ASSERT_TRUE(answer) << client.LastError();
+    EXPECT_EQ(answer->substr(0, 2), i % 2 == 0 ? "04" : "06") << "answer " << i;
+  }
+}
+
 TEST_F(LinkWorker, APartOfTheNextMessageWaitsForTheRest) {
   LinkClient client;
   ASSERT_TRUE(client.Open(port_)) << client.LastError();
