@@ -80,15 +80,14 @@ Outcome Greet(SOCKET client) {
   return result;
 }
 
-// True once the simulation thread has stored AnswerReady, false when the
-// spin has run out first.
-bool AnswerReadyWithin(const LinkServer& link, std::chrono::microseconds spin) {
+// Spins until the simulation thread has stored AnswerReady or the spin
+// has run out.
+void WatchForAnswer(const LinkServer& link, std::chrono::microseconds spin) {
   const auto until = std::chrono::steady_clock::now() + spin;
   while (link.state.load(std::memory_order_acquire) != AnswerReady) {
-    if (std::chrono::steady_clock::now() >= until) return false;
+    if (std::chrono::steady_clock::now() >= until) return;
     platform::CpuRelax();
   }
-  return true;
 }
 
 // Hands the request over, waits for the simulation thread to wake it with
@@ -97,11 +96,10 @@ bool AnswerReadyWithin(const LinkServer& link, std::chrono::microseconds spin) {
 // wait consumes it and looks at the state again.
 Outcome AwaitAndSendAnswer(LinkServer& link, SOCKET client) {
   link.state.store(RequestPending, std::memory_order_release);
-  if (!AnswerReadyWithin(link, kAnswerSpin)) {
-    while (link.state.load(std::memory_order_acquire) != AnswerReady) {
-      if (link.stopping.load()) return Outcome::Stopping;
-      link.answerReady.Wait(INFINITE);
-    }
+  WatchForAnswer(link, kAnswerSpin);
+  while (link.state.load(std::memory_order_acquire) != AnswerReady) {
+    if (link.stopping.load()) return Outcome::Stopping;
+    link.answerReady.Wait(INFINITE);
   }
   const Outcome sent = SendAll(client, link.answer.data(), link.answerLength);
   link.state.store(Ready, std::memory_order_release);

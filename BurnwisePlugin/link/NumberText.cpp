@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::size_t kNumberTextSize = 30;
-
 // The powers 10^k the formatter can need: k = 16 - E for decimal
 // exponents E of every finite double (-324 to 308), one more each side
 // for an exponent estimate that is one off.
@@ -299,4 +297,8 @@ int FormatNumber(double value, char* buf, std::size_t size) {
   int exponent = 0;
   if (!SeventeenDigits(m, e2, digits, exponent)) return FormatNumberExact(value, buf, size);
   return WriteScientific(negative, digits, exponent, buf);
+}
+
+int FormatInteger(std::int32_t value, char* buf, std::size_t size) {
+  return std::snprintf(buf, size, "%i", static_cast<int>(value));
 }

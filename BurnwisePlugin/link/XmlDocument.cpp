@@ -1,9 +1,7 @@
 #include "link/XmlDocument.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <rapidxml/rapidxml_print.hpp>
@@ -13,9 +11,6 @@
 #include "link/Utf8.h"
 
 namespace {
-
-constexpr std::size_t kNumberTextSize = 30;
-constexpr std::size_t kIntegerTextSize = 12;
 
 bool IsUtf8(const char* text, std::size_t size) { return FindInvalidUtf8(text, size) == size; }
 
@@ -50,7 +45,7 @@ XmlNode* NumberElement(XmlDocument& doc, const char* name, double value) {
 
 XmlNode* IntegerElement(XmlDocument& doc, const char* name, std::int32_t value) {
   char* text = doc.allocate_string(nullptr, kIntegerTextSize);
-  std::snprintf(text, kIntegerTextSize, "%i", value);
+  FormatInteger(value, text, kIntegerTextSize);
   return doc.allocate_node(rapidxml::node_element, name, text);
 }
 

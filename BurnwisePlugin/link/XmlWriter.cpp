@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 #include "link/NumberText.h"
 
 namespace {
-
-constexpr std::size_t kNumberTextSize = 30;
-constexpr std::size_t kIntegerTextSize = 12;
 
 constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 constexpr int kTabRun = static_cast<int>(sizeof kTabs - 1);
@@ -185,7 +181,7 @@ void XmlWriter::Number(std::string_view name, double value) {
 
 void XmlWriter::Integer(std::string_view name, std::int32_t value) {
   char text[kIntegerTextSize];
-  const int n = std::snprintf(text, sizeof text, "%i", static_cast<int>(value));
+  const int n = FormatInteger(value, text, sizeof text);
   Text(name, std::string_view(text, static_cast<std::size_t>(n)));
 }
 
