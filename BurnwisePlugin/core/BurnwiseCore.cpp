@@ -72,6 +72,7 @@ void BurnwiseCore::OnSimulationStart() {
   lastAngularVel = {0.0, 0.0, 0.0};
   attitudeHistory = {};
   mainEngineByAutopilot = false;
+  undirectedReported.reset();
   bankControl = true;
   autoBurn = false;
   autoAttitude = false;

@@ -98,9 +98,10 @@ class BurnwiseCore : public oapi::Module {
   double thrustLevel[3];    // last commanded level 0..1: yaw, pitch, bank
   VECTOR3 lastAngularVel;   // rad/s, vessel frame
   bool bankControl;
-  LinkOwner link;  // the link of the running simulation, or none
-  AttitudeHistory attitudeHistory;     // the attitude step's last measurement
-  bool mainEngineByAutopilot = false;  // the autopilot last set the main engine running
+  LinkOwner link;                                  // the link of the running simulation, or none
+  AttitudeHistory attitudeHistory;                 // the attitude step's last measurement
+  bool mainEngineByAutopilot = false;              // the autopilot last set the main engine running
+  std::optional<ManeuverData> undirectedReported;  // the burn without a direction last logged
   std::list<ManeuverData> plan;
   std::list<std::string> targets;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "link/MessageLog.h"
 #include "platform/Event.h"
 #include "platform/Socket.h"
 #include "platform/WinTypes.h"
@@ -61,8 +62,9 @@ struct LinkServer {
   // Guards clientSocket, so that Shutdown never acts on a socket the worker
   // has already closed (its number may have been given to a new one).
   std::mutex clientMutex;
-  SOCKET clientSocket;  // the connected client, or invalid
-  bool socketsStarted;  // WSAStartup succeeded; WSACleanup is owed
+  SOCKET clientSocket;       // the connected client, or invalid
+  MessageLogLimit logLimit;  // the log lines of the connected client's messages
+  bool socketsStarted;       // WSAStartup succeeded; WSACleanup is owed
 };
 
 // The link worker's thread entry; its argument is the LinkServer. Returns

@@ -119,12 +119,13 @@ bool ServeClient(LinkServer& link, SOCKET client, MessageFraming& framing) {
   link.state.store(Ready, std::memory_order_release);
   framing.Clear();
   Outcome outcome = Greet(client);
-  // Once the client has left, what it sent is still handled (its uploads
-  // count), but no request of it is answered: nobody would read the answer.
+  // A client that has closed its sending side may still read: each of its
+  // requests is answered until a send fails. Once the client has gone,
+  // what it sent is still handled (its uploads count), but no request of it
+  // is answered: nobody would read the answer.
   bool departed = false;
   const auto handle = [&](char* message, int length) {
     if (!HandleMessage(link, message, length)) return true;
-    departed = departed || platform::PeerClosed(client);
     outcome = departed ? Outcome::Gone : AwaitAndSendAnswer(link, client);
     if (outcome == Outcome::Gone) {
       departed = true;
@@ -152,6 +153,7 @@ void Serve(LinkServer& link) {
     }
     if (!AdoptClient(link, client)) return;
     const bool goOn = ServeClient(link, client, framing);
+    link.logLimit.Flush();
     DropClient(link);
     if (!goOn) return;
   }

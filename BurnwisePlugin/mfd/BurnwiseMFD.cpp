@@ -6,6 +6,7 @@
 #include <new>
 #include <numbers>
 
+#include "autopilot/BurnFrame.h"
 #include "core/BurnwiseCore.h"
 #include "core/Guarded.h"
 
@@ -18,6 +19,8 @@ constexpr char kNext[] = "Next Maneuver";
 constexpr char kType[] = "Type:";
 constexpr char kRef[] = "Ref:";
 constexpr char kNoBody[] = "-";  // a record whose body the host did not know
+// A thrustDir of zero (or not finite) points nowhere: it is not flown.
+constexpr char kNoDirection[] = "No direction";
 constexpr char kToEnd[] = "time to end of burn: %s";
 constexpr char kToStart[] = "time to burn: %s";
 constexpr char kAutoburn[] = "Autoburn";
@@ -53,7 +56,7 @@ int MarkerPixel(double centre, double angle, double lo, double hi) {
 
 void DrawManeuver(oapi::Sketchpad* skp, const ManeuverData& m, double now) {
   DrawText(skp, 5, 28, kType);
-  DrawText(skp, 60, 28, DirectionTypeWord(m.thrustDir));
+  DrawText(skp, 60, 28, BurnDirection(m.thrustDir) ? DirectionTypeWord(m.thrustDir) : kNoDirection);
   DrawText(skp, 200, 28, kRef);
   char name[50] = "";
   if (m.refBody != nullptr) {

@@ -1,11 +1,12 @@
 #include "scenario/ScenarioState.h"
 
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/BurnwiseCore.h"
 #include "core/Guarded.h"
+#include "link/NumberReader.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr char kBadManeuver[] = "Burnwise Error: scenario line skipped, not a ma
 constexpr std::size_t kLoggedLineBytes = 200;
 constexpr char kTargetLeftOut[] =
     "Burnwise Error: target %zu left out of the scenario: its name "
-    "holds a line break";
+    "holds %s";
 constexpr char kLineLeftOut[] =
     "Burnwise Error: scenario line %s left out: its value holds a "
     "line break";
@@ -43,18 +44,28 @@ void WriteLine(FILEHANDLE scn, const char* key, const std::string& value) {
   oapiWriteScenario_string(scn, key, value.c_str());
 }
 
+// Why a name would not read back from the TARGETS line, or nullptr: the
+// line keeps each name between double quotes, so a quote in one would cut
+// it and shift every name after it.
+const char* UnsavableName(const std::string& name) {
+  if (!FitsOneLine(name)) return "a line break";
+  if (name.find('"') != std::string::npos) return "a double quote";
+  return nullptr;
+}
+
 // The names that can be saved; each one left out is one log line.
 std::vector<std::string> SavableTargets(const std::list<std::string>& targets) {
   std::vector<std::string> names;
   std::size_t index = 0;
   for (const std::string& name : targets) {
     ++index;
-    if (FitsOneLine(name)) {
+    const char* problem = UnsavableName(name);
+    if (problem == nullptr) {
       names.push_back(name);
       continue;
     }
     char line[128];
-    std::snprintf(line, sizeof line, kTargetLeftOut, index);
+    std::snprintf(line, sizeof line, kTargetLeftOut, index, problem);
     oapiWriteLog(line);
   }
   return names;
@@ -70,12 +81,14 @@ bool StartsWith(const char* line, const char* key, std::size_t keyLength) {
   return std::strncmp(line, key, keyLength) == 0;
 }
 
-// One number as the scan's %lf reads it (leading blanks skipped).
+// One number by the link's rules (leading blanks skipped): a plan holds
+// finite decimal numbers only, so NaN, an infinity, hexadecimal or a value
+// beyond a double's range make the line no maneuver.
 bool ReadNumber(const char*& p, double& out) {
-  char* end = nullptr;
-  out = std::strtod(p, &end);
-  if (end == p) return false;
-  p = end;
+  const NumberRead read = ReadNumberText(p, std::strlen(p));
+  if (read.form != NumberForm::Decimal || !std::isfinite(read.value)) return false;
+  out = read.value;
+  p += read.length;
   return true;
 }
 

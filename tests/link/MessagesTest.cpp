@@ -218,7 +218,7 @@ TEST_F(PlanMessages, UnknownBodiesKeepTheRecordWithoutABody) {
   ASSERT_FALSE(Handle(
       "03" +
       Plan(Maneuver("1", "2", " Earth", kDir, "0") + Maneuver("1", "2", "earth", kDir, "0") +
-           Maneuver("1", "2", name49, kDir, "0") + Maneuver("1", "2", "Earth&#0;", kDir, "0") +
+           Maneuver("1", "2", name49, kDir, "0") + Maneuver("1", "2", "Earth&#9;", kDir, "0") +
            Maneuver("1", "2", "", kDir, "0") + Maneuver("1", "2", "\xC3\x89rde", kDir, "0"))));
   ASSERT_EQ(core_.plan.size(), 6u);
   for (const ManeuverData& m : core_.plan) EXPECT_EQ(m.refBody, nullptr);
@@ -302,6 +302,9 @@ TEST_F(PlanMessages, ABadUploadLeavesThePlanAsItWas) {
       {"03" + Plan(Maneuver("1", "2", "\xF4\x90\x80\x80", kDir, "3")), "not UTF-8"},
       {"03" + Plan(Maneuver("1", "2", "&#xD800;", kDir, "3")),
        "a character reference that is not UTF-8"},
+      {"03" + Plan(Maneuver("1", "2", "Earth&#0;", kDir, "3")),
+       "a character reference to a character XML does not allow"},
+      {"03" + Plan(Maneuver("1", "2", "Earth\x02", kDir, "3")), "a character XML does not allow"},
   };
   ASSERT_FALSE(Handle("03" + Plan(good + Maneuver("4", "5", "Sun", kDir, "6"))));
   ExpectEachRefused(cases, "Burnwise Error: plan upload ignored: ", "04");
@@ -343,8 +346,34 @@ TEST_F(TargetMessages, ABadUploadLeavesTheTargetsAsTheyWere) {
       {"05", "no root element"},
       {"05<!-- nothing -->", "no root element"},
       {"05<ArrayOfString>loose<string>x</string></ArrayOfString>", "text directly inside the root"},
+      // Characters XML does not allow, in every spelling: the peer's reader
+      // would refuse the whole answer of "06".
       {"05<ArrayOfString><string>a&#3;b</string></ArrayOfString>",
-       "name 1 has a control character"},
+       "a character reference to a character XML does not allow"},
+      {"05<ArrayOfString><string>\xEF\xBF\xBE</string></ArrayOfString>",
+       "a character XML does not allow at byte 23"},
+      {"05<ArrayOfString><string>\xEF\xBF\xBF</string></ArrayOfString>",
+       "a character XML does not allow at byte 23"},
+      {"05<ArrayOfString><string>\x1B]0;pwned\x07</string></ArrayOfString>",
+       "a character XML does not allow at byte 23"},
+      {"05<ArrayOfString><string>&#xFFFE;</string></ArrayOfString>",
+       "a character reference to a character XML does not allow"},
+      {"05<ArrayOfString><string>&#65535;</string></ArrayOfString>",
+       "a character reference to a character XML does not allow"},
+      {"05<ArrayOfString><string>&#x100000041;</string></ArrayOfString>",
+       "a character reference beyond U+10FFFF at byte 23"},
+      {"05<ArrayOfString><string>&#4294967361;</string></ArrayOfString>",
+       "a character reference beyond U+10FFFF at byte 23"},
+      {"05<ArrayOfString><string>&#x10000FFFE;</string></ArrayOfString>",
+       "a character reference beyond U+10FFFF at byte 23"},
+      // A double quote would cut the name in the scenario line, and shift
+      // every name after it.
+      {"05<ArrayOfString><string>ok</string><string>&quot;</string></ArrayOfString>",
+       "name 2 has a double quote"},
+      {"05<ArrayOfString><string>a&quot; &quot;INJECT</string></ArrayOfString>",
+       "name 1 has a double quote"},
+      {"05<ArrayOfString><string>say \"hi\"</string></ArrayOfString>", "name 1 has a double quote"},
+      {"05<ArrayOfString><string>&#34;</string></ArrayOfString>", "name 1 has a double quote"},
       // A line break would end the scenario line that keeps the names.
       {"05<ArrayOfString><string>ok</string><string>a\nEND</string></ArrayOfString>",
        "name 2 has a line break"},

@@ -182,6 +182,8 @@ TEST(ScenarioFile, ABlockWithoutEndEndsAtTheNextBlock) {
        {}},
       {"BEGIN_VESSEL A\n  CLASS C\nBEGIN_VESSEL B\n  CLASS D\nEND\n", 3, {}, {"A", "B"}},
       {"BEGIN_FOCUS\n  SHIP A\nBEGIN_Burnwise\n  X 1\nEND\n", 3, {"Burnwise: X 1"}, {}},
+      {"BEGIN_DESC\n  A tour.\nBEGIN_VESSEL A\n  CLASS C\nEND\n", 3, {}, {"A"}},
+      {"BEGIN_DESC\nBEGIN_Burnwise\n  X 1\nEND\n", 2, {"Burnwise: X 1"}, {}},
   };
   for (const auto& c : cases) {
     const ScenarioData d = Parse(c.text);
@@ -196,6 +198,13 @@ TEST(ScenarioFile, ABlockWithoutEndEndsAtTheNextBlock) {
     EXPECT_EQ(moduleLines, c.moduleLines) << c.text;
     EXPECT_EQ(vessels, c.vessels) << c.text;
   }
+  // The description keeps its own lines, and the environment after it counts.
+  const ScenarioData d = Parse("BEGIN_DESC\n  A tour.\nBEGIN_ENVIRONMENT\n  MJD 55000\nEND\n");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].line, 3);
+  EXPECT_EQ(d.description, std::vector<std::string>{"A tour."});
+  ASSERT_TRUE(d.mjd.has_value());
+  EXPECT_DOUBLE_EQ(*d.mjd, 55000.0);
 }
 
 TEST(ScenarioFile, ReportsQuoteAtMostTheFirst200BytesOfALine) {
