@@ -10,6 +10,7 @@
 
 #include "tools/client/BodyTreeText.h"
 #include "tools/client/JsonAnswer.h"
+#include "tools/client/TerminalText.h"
 
 namespace burnwise::client {
 namespace {
@@ -53,12 +54,12 @@ int PrintRequest(LinkConnection& link, const std::string& code, bool json = fals
   std::string document;
   if (const int rc = Exchange(link, code, document); rc != kExitOk) return rc;
   if (!json) {
-    std::cout << document;
+    PrintOut(document);
     return kExitOk;
   }
   std::string text, error;
   if (!AnswerJson(document, text, error)) return Failure(error);
-  std::cout << text;
+  PrintOut(text);
   return kExitOk;
 }
 
@@ -90,7 +91,7 @@ int ClearPlan(LinkConnection& link) {
   }
   std::string document;
   if (const int rc = Exchange(link, "04", document); rc != kExitOk) return rc;
-  std::cout << document;
+  PrintOut(document);
   if (document.find("<ManeuverData") != std::string::npos) {
     return Failure("the module kept its plan");
   }
@@ -181,7 +182,7 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
                                  if (int rc = Exchange(link, "01", document); rc != kExitOk)
                                    return rc;
                                  if (!BodyTreeText(document, text, error)) return Failure(error);
-                                 std::cout << text;
+                                 PrintOut(text);
                                  return kExitOk;
                                });
   bodies->add_flag("--tree", bodiesFlags->tree, "an indented list of names with a and e")
@@ -238,7 +239,7 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
         }
         auto answer = link.Request(message);
         if (!answer) return Failure("no answer: " + link.LastError());
-        std::cout << *answer;
+        PrintOut(*answer);
         return kExitOk;
       });
   rawCmd->add_option("CODE", raw->first, "the command code, sent as given")->required();

@@ -84,6 +84,15 @@ inline constexpr char kTerminator = '\x03';
 // What the server sends first: "Burnwise v", the protocol version, 0x03.
 inline constexpr std::string_view kGreeting{"Burnwise v01.00\x03", 16};
 inline constexpr int kDefaultPort = 39399;
+// Longest message ReadMessage takes: a server that sends on without a
+// terminator is given up here instead of filling memory. Far above what the
+// module answers: what a client uploads is cut at 16,000 bytes and comes
+// back at most about four times as long (target names of ">", printed as
+// "&gt;": 64 KB), a vessel is about 600 bytes, a body tree about 530 bytes
+// a body (12 KB for the default system of 23). Only a plan loaded from a
+// scenario file has no bound of its own: at about 460 bytes a maneuver,
+// this holds some 145,000 of them.
+inline constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
 
 class LinkConnection {
  public:
@@ -182,6 +191,11 @@ class LinkConnection {
         return out;
       }
       scanned = pending_.size();
+      if (scanned > kMaxMessageBytes) {
+        Fail("the answer goes on beyond " + std::to_string(kMaxMessageBytes >> 20) +
+             " MiB without its end (0x03)");
+        return std::nullopt;
+      }
       if (!Fill(deadline)) return std::nullopt;
     }
   }
