@@ -388,5 +388,51 @@ TEST_F(TargetMessages, ABadUploadLeavesTheTargetsAsTheyWere) {
   ExpectEachRefused(cases, "Burnwise Error: target list upload ignored: ", "06");
 }
 
+using MessageLogLimitTest = LinkFixture;
+
+// A client's message lines are limited to 300 within a second; the rest are
+// counted, and one line at the end of the second (or when the client goes)
+// says how many.
+TEST_F(MessageLogLimitTest, CountsWhatIsBeyondTheSecondsShare) {
+  MessageLogLimit limit;
+  const auto leftOut = [](int n) {
+    return "Burnwise: " + std::to_string(n) +
+           " more messages of the client within a second, not logged";
+  };
+  int admitted = 0;
+  for (int i = 0; i < 1000; ++i) admitted += limit.Admit(100.0 + i * 0.0009);
+  EXPECT_EQ(admitted, 300);
+  EXPECT_TRUE(world_.LogLines().empty());
+  // The next second begins with the line for the last, and its own share.
+  EXPECT_TRUE(limit.Admit(101.0));
+  EXPECT_EQ(world_.LogLines(), std::vector<std::string>{leftOut(700)});
+  admitted = 0;
+  for (int i = 0; i < 400; ++i) admitted += limit.Admit(101.5);
+  EXPECT_EQ(admitted, 299);
+  // A quiet second after it starts afresh; the client's leaving says the rest.
+  EXPECT_TRUE(limit.Admit(105.0));
+  EXPECT_EQ(world_.LogLines(), (std::vector<std::string>{leftOut(700), leftOut(101)}));
+  limit.Flush();
+  EXPECT_EQ(world_.LogLines().size(), 2u);
+  for (int i = 0; i < 301; ++i) limit.Admit(200.0);
+  limit.Flush();
+  EXPECT_EQ(world_.LogLines().back(), leftOut(1));
+}
+
+// Through the handler, every message is either logged or counted, however
+// fast they come.
+TEST_F(MessageLogLimitTest, EveryMessageIsLoggedOrCounted) {
+  constexpr int kMessages = 5000;
+  for (int i = 0; i < kMessages; ++i) Handle("07");
+  link_.logLimit.Flush();
+  long counted = 0;
+  for (const std::string& line : Logged(" more messages of the client within a second")) {
+    counted += std::stol(line.substr(std::string("Burnwise: ").size()));
+  }
+  const auto logged = static_cast<long>(LoggedExactly("07"));
+  EXPECT_GE(logged, 300);
+  EXPECT_EQ(logged + counted, kMessages);
+}
+
 }  // namespace
 }  // namespace burnwise::test

@@ -60,6 +60,7 @@ inline Handle OpenNonBlocking(const addrinfo& ai) {
 }
 inline void Close(Handle s) { ::closesocket(s); }
 inline int Poll(pollfd* p, int timeoutMs) { return ::WSAPoll(p, 1, timeoutMs); }
+inline constexpr int kShutSending = SD_SEND;
 #else
 using Handle = int;
 inline constexpr Handle kNone = -1;
@@ -76,6 +77,7 @@ inline Handle OpenNonBlocking(const addrinfo& ai) {
 }
 inline void Close(Handle s) { ::close(s); }
 inline int Poll(pollfd* p, int timeoutMs) { return ::poll(p, 1, timeoutMs); }
+inline constexpr int kShutSending = SHUT_WR;
 #endif
 }  // namespace sockets
 
@@ -224,6 +226,16 @@ class LinkConnection {
         continue;
       }
       return Fail("send failed: " + sockets::ErrorText(error));
+    }
+    return true;
+  }
+
+  // Ends the sending side only, as a tool does at the end of its input: the
+  // server sees the end of what was sent and may still answer it.
+  bool ShutdownSending() {
+    if (fd_ == sockets::kNone) return Fail("not connected");
+    if (::shutdown(fd_, sockets::kShutSending) != 0) {
+      return Fail("shutdown failed: " + sockets::ErrorText(sockets::LastError()));
     }
     return true;
   }
