@@ -93,16 +93,31 @@ std::string FileText(const std::filesystem::path& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The client with args, its output to files, under a 6 GB address-space
-// cap: a client that buffers without bound fails instead of taking the
-// machine's memory.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BURNWISE_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BURNWISE_TEST_SANITIZED 1
+#endif
+
+// A 6 GB address-space cap: a client that buffers without bound fails
+// instead of taking the machine's memory. Not under a sanitizer, which
+// reserves terabytes of address space for its shadow.
+#if defined(BURNWISE_TEST_SANITIZED)
+constexpr char kMemoryCap[] = "";
+#else
+constexpr char kMemoryCap[] = "ulimit -v 6000000; ";
+#endif
+
+// The client with args, its output to files, under the memory cap.
 ClientRun RunClient(int port, const std::string& args) {
   TempDir dir;
   const auto out = dir.Path() / "out", err = dir.Path() / "err";
-  const std::string command =
-      "ulimit -v 6000000; BURNWISE_LISTEN=127.0.0.1:" + std::to_string(port) + " " +
-      (BinDir() / "burnwise-client").string() + " " + args + " >" + out.string() + " 2>" +
-      err.string();
+  const std::string command = kMemoryCap + ("BURNWISE_LISTEN=127.0.0.1:" + std::to_string(port)) +
+                              " " + (BinDir() / "burnwise-client").string() + " " + args + " >" +
+                              out.string() + " 2>" + err.string();
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
 }
