@@ -7,6 +7,7 @@
 #include "core/BurnwiseCore.h"
 #include "core/Guarded.h"
 #include "link/NumberReader.h"
+#include "link/Utf8.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr std::size_t kLoggedLineBytes = 200;
 constexpr char kTargetLeftOut[] =
     "Burnwise Error: target %zu left out of the scenario: its name "
     "holds %s";
+constexpr char kTargetNotRead[] =
+    "Burnwise Error: target %zu of the scenario left out: its name is no text XML allows";
 constexpr char kLineLeftOut[] =
     "Burnwise Error: scenario line %s left out: its value holds a "
     "line break";
@@ -69,6 +72,25 @@ std::vector<std::string> SavableTargets(const std::list<std::string>& targets) {
     oapiWriteLog(line);
   }
   return names;
+}
+
+// Appends the names read from a TARGETS line that "06" can send back: a
+// file written before uploads were checked may hold characters XML does
+// not allow, which would make every answer of the list malformed. Each one
+// left out is one log line.
+void AppendSendableTargets(BurnwiseCore& core, const std::vector<std::string>& names) {
+  std::size_t index = 0;
+  for (const std::string& name : names) {
+    ++index;
+    if (FindInvalidUtf8(name.data(), name.size()) == name.size() &&
+        FindNonXmlCharacter(name.data(), name.size()) == name.size()) {
+      core.AppendTarget(name);
+      continue;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, kTargetNotRead, index);
+    oapiWriteLog(line);
+  }
 }
 
 // The value of a line that begins with key: one character after the key,
@@ -133,7 +155,7 @@ void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
     } else if (StartsWith(line, kTargetsKey, sizeof kTargetsKey - 1)) {
       const auto names = ReadTargetNames(ValueAfter(line, sizeof kTargetsKey - 1));
       core.ClearTargets();
-      for (const std::string& name : names) core.AppendTarget(name);
+      AppendSendableTargets(core, names);
     }
   }
 }

@@ -201,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "the answer goes on beyond 64 MiB without its end"},
                       HostileCase{"WrongCode", Answering("04<ArrayOfManeuverData/>\n\n\x03"),
                                   "vessel", "the answer to \"02\" begins with \"04\""},
+                      // The code is quoted in the error line, not obeyed.
+                      HostileCase{"EscapeForACode", Answering("\x1b[2J\n\x03"), "vessel",
+                                  "the answer to \"02\" begins with \"\\x1B[\""},
                       HostileCase{"SlowGreeting",
                                   [](SocketHandle s) {
                                     if (SendAll(s, "Burnwise v01")) WaitForClose(s);

@@ -150,7 +150,19 @@ INSTANTIATE_TEST_SUITE_P(
         TargetsCase{"targets \"A\" ", {"Old"}},
         // A name with quotes in it, saved as it is, splits on load: its
         // first inner quote closes it early, and its rest pairs up anew.
-        TargetsCase{"TARGETS \"Say \"Hi\"\" \"Moon\" ", {"Say ", "", "Moon"}}));
+        TargetsCase{"TARGETS \"Say \"Hi\"\" \"Moon\" ", {"Say ", "", "Moon"}},
+        // Names an earlier file may hold that "06" could not send back as
+        // XML are left out; the rest are read.
+        TargetsCase{"TARGETS \"\xEF\xBF\xBE\" \"ISS\" \"a\x1B[2J\" \"\xFF\" \"Zo\xC3\xAB\" ",
+                    {"ISS", "Zo\xC3\xAB"}}));
+
+TEST_F(ScenarioStateTest, ANameXmlDoesNotAllowIsLeftOutOfTheTargetsWithALine) {
+  Load({"TARGETS \"ISS\" \"\xEF\xBF\xBF\" \"Moon\" "});
+  EXPECT_EQ(Targets(), (Lines{"ISS", "Moon"}));
+  EXPECT_EQ(world_.LogLines(),
+            Lines{"Burnwise Error: target 2 of the scenario left out: its name is no text XML "
+                  "allows"});
+}
 
 // A quote would cut its name short on load and shift every name after it
 // (13 names came back as 15): the name is left out, the rest read back.

@@ -20,7 +20,8 @@ constexpr char kEmptyPlan[] = "<ArrayOfManeuverData></ArrayOfManeuverData>";
 constexpr char kJsonHelp[] = "print the document as JSON (numbers as numbers)";
 
 int Failure(const std::string& what) {
-  std::cerr << kName << ": " << what << "\n";
+  // The line may quote the server: no control character of its reaches the terminal.
+  std::cerr << kName << ": " << TerminalSafe(what) << "\n";
   return kExitLinkFailure;
 }
 
