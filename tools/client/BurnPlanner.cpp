@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/client/Commands.h"
+#include "tools/client/PlanDocument.h"
 
 namespace burnwise::client {
 
@@ -242,11 +243,11 @@ int RunPlanBurn(LinkConnection& link, const PlanBurnRequest& request, std::ostre
   }
 
   const BurnWindow& w = *sizing.window;
-  if (!link.Send("03" + PlanDocument(w, body, *direction, request.deltaV))) {
-    return LinkFailure(link, "upload failed", err);
+  const std::string payload = PlanDocument(w, body, *direction, request.deltaV);
+  std::string held;
+  if (const int rc = UploadVerified(link, payload, ParsePlanDocument(payload), held, err); rc != 0) {
+    return rc;
   }
-  const auto plan = link.Request("04");
-  if (!plan || plan->compare(0, 2, "04") != 0) return LinkFailure(link, "no plan read back", err);
 
   // One "key: value" a line, so that scripts can read the sizing.
   char line[640];
@@ -256,7 +257,7 @@ int RunPlanBurn(LinkConnection& link, const PlanBurnRequest& request, std::ostre
                 "mjdEnd: %.10f\nrefBody: %s\n",
                 p.emptyMass, p.fuelMass, p.thrust, p.isp, request.deltaV, w.seconds, w.propellant,
                 w.mjdStart, w.mjdEnd, body.c_str());
-  out << line << plan->substr(2) << "\n";
+  out << line << held << "\n";
   return 0;
 }
 

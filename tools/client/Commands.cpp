@@ -10,6 +10,7 @@
 
 #include "tools/client/BodyTreeText.h"
 #include "tools/client/JsonAnswer.h"
+#include "tools/client/PlanDocument.h"
 
 namespace burnwise::client {
 namespace {
@@ -81,6 +82,15 @@ int Upload(LinkConnection& link, const std::string& code, const std::string& pay
            const std::string& readBack) {
   if (!link.Send(code + payload)) return Failure("upload failed: " + link.LastError());
   return PrintRequest(link, readBack);
+}
+
+// A plan upload, read back and compared with what was sent: the module
+// keeps its old plan when it refuses one, and says why only in its log.
+int UploadPlan(LinkConnection& link, const std::string& payload) {
+  std::string document;
+  const int rc = UploadVerified(link, payload, ParsePlanDocument(payload), document, std::cerr);
+  std::cout << document;
+  return rc;
 }
 
 // "plan clear": an empty plan, and a read-back that shows the module took it.
@@ -197,19 +207,20 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
   auto file = std::make_shared<std::string>();
   CLI::App* put = groups.plan->add_subcommand(
       "put", "upload an ArrayOfManeuverData file (\"03\"), then print the stored plan");
-  put->add_option("FILE", *file, "the plan document")->required();
+  put->add_option("FILE", *file, "the plan document (- for standard input)")->required();
   put->callback([connect, &exitCode, file] {
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (*file != "-") in.open(*file, std::ios::binary);
+    if (*file != "-" && !in) {
       exitCode = Usage("cannot read " + *file);
       return;
     }
     std::ostringstream content;
-    content << in.rdbuf();
+    content << (*file == "-" ? std::cin.rdbuf() : in.rdbuf());
     const std::string payload = content.str();
     if ((exitCode = CheckUpload(payload)) != kExitOk) return;
     LinkConnection link;
-    exitCode = connect(link) ? Upload(link, "03", payload, "04") : kExitLinkFailure;
+    exitCode = connect(link) ? UploadPlan(link, payload) : kExitLinkFailure;
   });
 
   groups.targets = app.add_subcommand("targets", "the target list");

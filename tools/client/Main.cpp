@@ -9,6 +9,10 @@
 #include "tools/client/BurnPlanner.h"
 #include "tools/client/Commands.h"
 #include "tools/client/LinkAddress.h"
+#include "tools/client/ManeuverCommands.h"
+#include "tools/client/OrbitCommand.h"
+#include "tools/client/PlanAddCommand.h"
+#include "tools/client/PlanShowCommand.h"
 #include "tools/client/SummaryRouter.h"
 #include "tools/client/UsageError.h"
 
@@ -74,6 +78,10 @@ int main(int argc, char** argv) {
   const CommandGroups groups = AddLinkCommands(app, connect, exitCode);
   // Commands that live in files of their own register here.
   AddPlanBurnCommand(*groups.plan, connect, exitCode);
+  AddPlanAddCommand(*groups.plan, connect, exitCode);
+  AddManeuverCommands(*groups.plan, connect, exitCode);
+  AddPlanShowCommand(*groups.plan, connect, exitCode);
+  AddOrbitCommand(app, connect, exitCode);
   // "plan burn" writes its sizing summary before the plan it read back:
   // the summary goes to stderr, so that stdout is the document alone.
   SummaryRouter burnOutput(std::cerr.rdbuf(), std::cout.rdbuf());
