@@ -124,6 +124,15 @@ TEST(SecondsToAdvanceTest, TimeOfFlightOfTheWorkedExample) {
   EXPECT_NEAR(VisVivaSpeed(kEarthMuKm, rp, a), Norm(atPerigee.v), 1e-12);
 }
 
+// Curtis, Example 3.2, the same orbit: three hours after perigee the mean
+// anomaly is 3.6029 rad and the true anomaly 193.2 degrees.
+TEST(TrueAnomalyFromMeanTest, SolvesKeplersEquation) {
+  const double e = (21000.0 - 9600) / (21000 + 9600);
+  EXPECT_NEAR(TrueAnomalyFromMean(3.6029, e) / kDeg, 193.2, 0.05);
+  EXPECT_NEAR(TrueAnomalyFromMean(3.6029 - kTwoPi, e) / kDeg, 193.2, 0.05);
+  EXPECT_NEAR(TrueAnomalyFromMean(0, 0.9), 0, 1e-12);
+}
+
 TEST(AngleToDirectionTest, MeasuresAlongTheMotion) {
   const State prograde{{7000, 0, 0}, {0, 7.5, 0}};
   const State retrograde{{7000, 0, 0}, {0, -7.5, 0}};

@@ -245,7 +245,8 @@ int RunPlanBurn(LinkConnection& link, const PlanBurnRequest& request, std::ostre
   const BurnWindow& w = *sizing.window;
   const std::string payload = PlanDocument(w, body, *direction, request.deltaV);
   std::string held;
-  if (const int rc = UploadVerified(link, payload, ParsePlanDocument(payload), held, err); rc != 0) {
+  if (const int rc = UploadVerified(link, payload, ParsePlanDocument(payload), held, err);
+      rc != 0) {
     return rc;
   }
 

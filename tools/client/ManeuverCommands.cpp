@@ -103,12 +103,12 @@ void AddManeuverCommands(CLI::App& plan, const Connector& connect, int& exitCode
   };
   auto o = std::make_shared<Options>();
 
-  CLI::App* circ = AddManeuver(plan, "circularize", "plan a burn that makes the orbit circular",
-                               connect, exitCode,
-                               [o](const PlanStart& start, const Situation&, std::string& err) {
-                                 const auto at = BurnTimeOption(o->at, err);
-                                 return at ? PlanCircularize(start, *at) : ManeuverPlan{};
-                               });
+  CLI::App* circ =
+      AddManeuver(plan, "circularize", "plan a burn that makes the orbit circular", connect,
+                  exitCode, [o](const PlanStart& start, const Situation&, std::string& err) {
+                    const auto at = BurnTimeOption(o->at, err);
+                    return at ? PlanCircularize(start, *at) : ManeuverPlan{};
+                  });
   circ->add_option("--at", o->at, kAtHelp)->required();
 
   CLI::App* apsis = AddManeuver(
@@ -128,19 +128,20 @@ void AddManeuverCommands(CLI::App& plan, const Connector& connect, int& exitCode
   apsis->add_option("--at", o->at, kAtHelp)->required();
 
   CLI::App* hohmann = AddManeuver(
-      plan, "hohmann", "plan a Hohmann transfer to a circular orbit (two burns)", connect,
-      exitCode, [o](const PlanStart& start, const Situation&, std::string& err) {
+      plan, "hohmann", "plan a Hohmann transfer to a circular orbit (two burns)", connect, exitCode,
+      [o](const PlanStart& start, const Situation&, std::string& err) {
         const auto at = BurnTimeOption(o->at, err);
         if (!err.empty()) return ManeuverPlan{};
         return PlanHohmann(start, o->altitude * 1000, at);
       });
   hohmann->add_option("--to-altitude", o->altitude, "altitude of the new orbit, km")->required();
-  hohmann->add_option("--at", o->at, "first burn: " + std::string(kAtHelp) +
-                                         " (default: at once on a round orbit, else the apsis)");
+  hohmann->add_option("--at", o->at,
+                      "first burn: " + std::string(kAtHelp) +
+                          " (default: at once on a round orbit, else the apsis)");
 
   CLI::App* bi = AddManeuver(
-      plan, "bielliptic", "plan a bi-elliptic transfer to a circular orbit (three burns)",
-      connect, exitCode, [o](const PlanStart& start, const Situation&, std::string& err) {
+      plan, "bielliptic", "plan a bi-elliptic transfer to a circular orbit (three burns)", connect,
+      exitCode, [o](const PlanStart& start, const Situation&, std::string& err) {
         const auto at = BurnTimeOption(o->at, err);
         if (!err.empty()) return ManeuverPlan{};
         return PlanBielliptic(start, o->altitude * 1000, o->via * 1000, at);
@@ -149,12 +150,11 @@ void AddManeuverCommands(CLI::App& plan, const Connector& connect, int& exitCode
   bi->add_option("--via", o->via, "apoapsis altitude of the transfer, km")->required();
   bi->add_option("--at", o->at, "first burn: " + std::string(kAtHelp));
 
-  CLI::App* inc = AddManeuver(plan, "inclination",
-                              "plan a plane change to an inclination, at the cheaper node",
-                              connect, exitCode,
-                              [o](const PlanStart& start, const Situation&, std::string&) {
-                                return PlanInclination(start, o->inclination * kDegree);
-                              });
+  CLI::App* inc =
+      AddManeuver(plan, "inclination", "plan a plane change to an inclination, at the cheaper node",
+                  connect, exitCode, [o](const PlanStart& start, const Situation&, std::string&) {
+                    return PlanInclination(start, o->inclination * kDegree);
+                  });
   inc->add_option("--to", o->inclination, "the new inclination, degrees")
       ->required()
       ->check(CLI::Range(0.0, 180.0));

@@ -8,6 +8,7 @@ namespace {
 
 // An orbit rounder than this has no apsis to aim a burn at.
 constexpr double kLeastApsisEccentricity = 1e-4;
+constexpr double kLeadMargin = 1.1;
 
 std::string Line(const char* format, double a, double b = 0) {
   char text[240];
@@ -23,34 +24,36 @@ std::optional<orbit::State> Coast(const PlanStart& from, double seconds) {
 
 std::optional<double> ImpulseTime(const PlanStart& from, const BurnTime& at, double deltaV,
                                   std::string& refusal) {
-  const double lead = orbit::BurnSeconds(from.engine, from.mass, deltaV / 2);
+  // The finite burn comes out a little longer than the impulse: room for it.
+  const double lead = orbit::BurnSeconds(from.engine, from.mass, deltaV / 2) * kLeadMargin + 1;
   const double earliest = from.seconds + kTurnSeconds + lead;
   if (at.kind == BurnTime::kEarliest) return earliest;
   if (at.kind == BurnTime::kAfter) {
     const double t = from.seconds + at.seconds;
     if (t < earliest) {
-      refusal = Line("refused: a burn at +%.1f s would start %.1f s after the plan's start; it "
-                     "needs at least 120 s to turn the vessel",
-                     at.seconds, at.seconds - lead);
+      refusal = Line(
+          "refused: a burn at +%.1f s would start %.1f s after the plan's start; it "
+          "needs at least 120 s to turn the vessel",
+          at.seconds, at.seconds - lead);
       return std::nullopt;
     }
     return t;
   }
   const orbit::Elements el = orbit::ElementsFromState(from.state, from.mu);
   if (!(el.e >= kLeastApsisEccentricity) || !(el.e < 1)) {
-    refusal = Line("refused: the orbit (e = %.2g) has no apsis to burn at; give --at +SECONDS",
-                   el.e);
+    refusal =
+        Line("refused: the orbit (e = %.2g) has no apsis to burn at; give --at +SECONDS", el.e);
     return std::nullopt;
   }
-  const double angle = (at.kind == BurnTime::kApoapsis ? orbit::kPi : orbit::kTwoPi) -
-                       el.trueAnomaly;
+  const double angle =
+      (at.kind == BurnTime::kApoapsis ? orbit::kPi : orbit::kTwoPi) - el.trueAnomaly;
   double t = from.seconds + orbit::SecondsToAdvance(from.state, from.mu, angle);
   while (t < earliest) t += orbit::Period(from.mu, el.a);
   return t;
 }
 
 double TimeAtDirection(const PlanStart& from, const orbit::Vec3& u, double deltaV) {
-  const double lead = orbit::BurnSeconds(from.engine, from.mass, deltaV / 2);
+  const double lead = orbit::BurnSeconds(from.engine, from.mass, deltaV / 2) * kLeadMargin + 1;
   const double angle = orbit::AngleToDirection(from.state, u);
   double t = from.seconds + orbit::SecondsToAdvance(from.state, from.mu, angle);
   const double period = orbit::Period(from.mu, orbit::ElementsFromState(from.state, from.mu).a);
@@ -80,9 +83,10 @@ bool AddLeg(ManeuverPlan& plan, const std::string& what, double impulseSeconds,
   }
   if (leg.StartSeconds() < from.seconds + kTurnSeconds - 1e-6) {
     plan.refusal = "refused: " + what +
-                   Line(": the burn would start %.1f s after the one before it ends; it needs "
-                        "120 s to turn the vessel",
-                        leg.StartSeconds() - from.seconds);
+                   Line(
+                       ": the burn would start %.1f s after the one before it ends; it needs "
+                       "120 s to turn the vessel",
+                       leg.StartSeconds() - from.seconds);
     return false;
   }
   plan.legs.push_back(leg);

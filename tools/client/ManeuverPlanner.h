@@ -56,8 +56,7 @@ std::optional<BurnTime> ParseBurnTime(const std::string& text);
 ManeuverPlan PlanCircularize(const PlanStart& start, const BurnTime& at);
 // The apsis opposite the burn point moved to altitude (m): apoapsis true
 // for the apoapsis.
-ManeuverPlan PlanApsis(const PlanStart& start, bool apoapsis, double altitude,
-                       const BurnTime& at);
+ManeuverPlan PlanApsis(const PlanStart& start, bool apoapsis, double altitude, const BurnTime& at);
 ManeuverPlan PlanHohmann(const PlanStart& start, double altitude, std::optional<BurnTime> at);
 ManeuverPlan PlanBielliptic(const PlanStart& start, double altitude, double viaAltitude,
                             std::optional<BurnTime> at);

@@ -56,17 +56,19 @@ std::string ManeuverJson(const ManeuverPlan& plan, double nowMjd) {
   for (size_t i = 0; i < plan.legs.size(); ++i) {
     const PlanLeg& l = plan.legs[i];
     j += (i ? ", " : "") +
-         Printf("{\"start_in_s\": %.3f, \"mjd_start\": %.10f, \"mjd_end\": %.10f, \"delta_v\": "
-                "%.6f, \"seconds\": %.3f, \"direction\": [%.9f, %.9f, %.9f], \"word\": ",
-                l.StartSeconds(), nowMjd + l.StartSeconds() / 86400.0,
-                nowMjd + l.EndSeconds() / 86400.0, l.burn.deltaV, l.burn.seconds, l.burn.dir.x,
-                l.burn.dir.y, l.burn.dir.z) +
+         Printf(
+             "{\"start_in_s\": %.3f, \"mjd_start\": %.10f, \"mjd_end\": %.10f, \"delta_v\": "
+             "%.6f, \"seconds\": %.3f, \"direction\": [%.9f, %.9f, %.9f], \"word\": ",
+             l.StartSeconds(), nowMjd + l.StartSeconds() / 86400.0,
+             nowMjd + l.EndSeconds() / 86400.0, l.burn.deltaV, l.burn.seconds, l.burn.dir.x,
+             l.burn.dir.y, l.burn.dir.z) +
          JsonString(DirectionWord(l.burn.dir)) + ", \"what\": " + JsonString(l.what) + "}";
   }
-  j += Printf("], \"after\": {\"a\": %.3f, \"e\": %.9f, \"i_deg\": %.6f, \"periapsis_alt\": %.3f, "
-              "\"apoapsis_alt\": %.3f}",
-              el.a, el.e, el.i / kDegree, el.a * (1 - el.e) - plan.end.bodyRadius,
-              el.a * (1 + el.e) - plan.end.bodyRadius);
+  j += Printf(
+      "], \"after\": {\"a\": %.3f, \"e\": %.9f, \"i_deg\": %.6f, \"periapsis_alt\": %.3f, "
+      "\"apoapsis_alt\": %.3f}",
+      el.a, el.e, el.i / kDegree, el.a * (1 - el.e) - plan.end.bodyRadius,
+      el.a * (1 + el.e) - plan.end.bodyRadius);
   if (!plan.json.empty()) j += ", " + plan.json;
   return j + "}\n";
 }

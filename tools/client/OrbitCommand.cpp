@@ -53,24 +53,23 @@ std::string OrbitText(const Situation& s, bool json) {
   const double R = s.body->radius, now = s.NowMjd();
   const std::vector<Event> events = Events(st, s.mu, el);
   if (json) {
-    std::string j = "{\"vessel\": " + JsonString(s.vessel.name) + ", \"body\": " +
-                    JsonString(s.body->name) + ", \"mjd\": " + Number(now) +
-                    ", \"a\": " + Number(el.a) + ", \"e\": " + Number(el.e) +
-                    ", \"i_deg\": " + Number(el.i / kDegree) +
-                    ", \"lan_deg\": " + Number(el.node / kDegree) +
-                    ", \"argpe_deg\": " + Number(el.argPeriapsis / kDegree) +
-                    ", \"true_anomaly_deg\": " + Number(el.trueAnomaly / kDegree) +
-                    ", \"periapsis_radius\": " + Number(rp) + ", \"apoapsis_radius\": " +
-                    Number(ra) + ", \"periapsis_alt\": " + Number(rp - R) +
-                    ", \"apoapsis_alt\": " + Number(ra - R) + ", \"period\": " + Number(period);
+    std::string j =
+        "{\"vessel\": " + JsonString(s.vessel.name) + ", \"body\": " + JsonString(s.body->name) +
+        ", \"mjd\": " + Number(now) + ", \"a\": " + Number(el.a) + ", \"e\": " + Number(el.e) +
+        ", \"i_deg\": " + Number(el.i / kDegree) + ", \"lan_deg\": " + Number(el.node / kDegree) +
+        ", \"argpe_deg\": " + Number(el.argPeriapsis / kDegree) +
+        ", \"true_anomaly_deg\": " + Number(el.trueAnomaly / kDegree) +
+        ", \"periapsis_radius\": " + Number(rp) + ", \"apoapsis_radius\": " + Number(ra) +
+        ", \"periapsis_alt\": " + Number(rp - R) + ", \"apoapsis_alt\": " + Number(ra - R) +
+        ", \"period\": " + Number(period);
     for (const Event& e : events) {
-      j += std::string(", \"time_to_") + e.name + "\": " + Number(e.seconds) + ", \"mjd_" +
-           e.name + "\": " + Number(now + e.seconds / 86400.0);
+      j += std::string(", \"time_to_") + e.name + "\": " + Number(e.seconds) + ", \"mjd_" + e.name +
+           "\": " + Number(now + e.seconds / 86400.0);
     }
     return j + "}\n";
   }
-  std::string t = Printf("%s about %s at MJD %.8f\n", s.vessel.name.c_str(), s.body->name.c_str(),
-                         now);
+  std::string t =
+      Printf("%s about %s at MJD %.8f\n", s.vessel.name.c_str(), s.body->name.c_str(), now);
   t += Printf("a: %.3f km\ne: %.8f\ni: %.6f deg\nlan: %.6f deg\nargpe: %.6f deg\n", el.a / 1000,
               el.e, el.i / kDegree, el.node / kDegree, el.argPeriapsis / kDegree);
   t += Printf("true anomaly: %.6f deg\n", el.trueAnomaly / kDegree);
@@ -80,10 +79,9 @@ std::string OrbitText(const Situation& s, bool json) {
   for (const Event& e : events) {
     std::string name = e.name;
     for (char& c : name) c = c == '_' ? ' ' : c;
-    t += std::isfinite(e.seconds)
-             ? Printf("%s in: %.3f s, at MJD %.8f\n", name.c_str(), e.seconds,
-                      now + e.seconds / 86400.0)
-             : Printf("%s in: none (the orbit has none)\n", name.c_str());
+    t += std::isfinite(e.seconds) ? Printf("%s in: %.3f s, at MJD %.8f\n", name.c_str(), e.seconds,
+                                           now + e.seconds / 86400.0)
+                                  : Printf("%s in: none (the orbit has none)\n", name.c_str());
   }
   return t;
 }

@@ -63,8 +63,9 @@ int RunPlanAdd(LinkConnection& link, const PlanBurnRequest& request) {
 void AddPlanAddCommand(CLI::App& plan, const Connector& connect, int& exitCode) {
   auto request = std::make_shared<PlanBurnRequest>();
   CLI::App* add = plan.add_subcommand(
-      "add", "size one burn as \"plan burn\" does, from the mass the plan's burns leave, append it "
-             "to the module's plan and read it back");
+      "add",
+      "size one burn as \"plan burn\" does, from the mass the plan's burns leave, append it "
+      "to the module's plan and read it back");
   add->add_option("--dir", request->direction,
                   "prograde|retrograde|normal|antinormal|outward|inward|X,Y,Z")
       ->required();

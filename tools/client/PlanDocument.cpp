@@ -1,11 +1,12 @@
 #include "tools/client/PlanDocument.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
-#include <strings.h>
 
 #include "tools/client/AnswerDocument.h"
 #include "tools/client/Commands.h"
@@ -72,10 +73,10 @@ std::optional<std::vector<PlannedBurn>> ParsePlanDocument(const std::string& doc
 std::string PlanXml(const std::vector<PlannedBurn>& burns) {
   std::string xml = "<ArrayOfManeuverData>";
   for (const PlannedBurn& b : burns) {
-    xml += "<ManeuverData><mjdStart>" + Text(b.mjdStart) + "</mjdStart><mjdEnd>" +
-           Text(b.mjdEnd) + "</mjdEnd><refBodyName>" + EscapedXml(b.refBodyName) +
-           "</refBodyName><thrustDir><x>" + Text(b.x) + "</x><y>" + Text(b.y) + "</y><z>" +
-           Text(b.z) + "</z></thrustDir><deltaV>" + Text(b.deltaV) + "</deltaV></ManeuverData>";
+    xml += "<ManeuverData><mjdStart>" + Text(b.mjdStart) + "</mjdStart><mjdEnd>" + Text(b.mjdEnd) +
+           "</mjdEnd><refBodyName>" + EscapedXml(b.refBodyName) + "</refBodyName><thrustDir><x>" +
+           Text(b.x) + "</x><y>" + Text(b.y) + "</y><z>" + Text(b.z) + "</z></thrustDir><deltaV>" +
+           Text(b.deltaV) + "</deltaV></ManeuverData>";
   }
   return xml + "</ArrayOfManeuverData>";
 }

@@ -9,7 +9,7 @@
 namespace burnwise::client {
 namespace {
 
-constexpr int kWidth = 1100, kHeight = 1000;
+constexpr int kWidth = 940, kHeight = 1000;
 constexpr double kPlotLeft = 90, kPlotTop = 150, kPlotSize = 800;  // px, square plot
 constexpr int kOrbitPoints = 721;
 constexpr char kFont[] = "DejaVu Sans";
@@ -26,8 +26,12 @@ const Colour kTargetColour{0.5, 0.5, 0.5};
 struct View {
   orbit::Vec3 p, q;
   double metresPerPixel = 1;
-  double X(const orbit::Vec3& v) const { return kPlotLeft + kPlotSize / 2 + orbit::Dot(v, p) / metresPerPixel; }
-  double Y(const orbit::Vec3& v) const { return kPlotTop + kPlotSize / 2 - orbit::Dot(v, q) / metresPerPixel; }
+  double X(const orbit::Vec3& v) const {
+    return kPlotLeft + kPlotSize / 2 + orbit::Dot(v, p) / metresPerPixel;
+  }
+  double Y(const orbit::Vec3& v) const {
+    return kPlotTop + kPlotSize / 2 - orbit::Dot(v, q) / metresPerPixel;
+  }
 };
 
 void SetColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
@@ -59,8 +63,10 @@ void Label(cairo_t* cr, double x, double y, const std::string& s, const Colour& 
 void Path(cairo_t* cr, const View& v, const std::vector<orbit::Vec3>& pts) {
   bool first = true;
   for (const orbit::Vec3& pt : pts) {
-    if (first) cairo_move_to(cr, v.X(pt), v.Y(pt));
-    else cairo_line_to(cr, v.X(pt), v.Y(pt));
+    if (first)
+      cairo_move_to(cr, v.X(pt), v.Y(pt));
+    else
+      cairo_line_to(cr, v.X(pt), v.Y(pt));
     first = false;
   }
 }
@@ -103,7 +109,8 @@ void Axes(cairo_t* cr, const View& v) {
 double Extent(const PlanPictureData& d, const View& v) {
   double m = d.bodyRadius;
   auto take = [&](const std::vector<orbit::Vec3>& pts) {
-    for (const auto& pt : pts) m = std::max({m, std::fabs(orbit::Dot(pt, v.p)), std::fabs(orbit::Dot(pt, v.q))});
+    for (const auto& pt : pts)
+      m = std::max({m, std::fabs(orbit::Dot(pt, v.p)), std::fabs(orbit::Dot(pt, v.q))});
   };
   take(d.now.points);
   for (const auto& o : d.after) take(o.points);

@@ -17,8 +17,8 @@ struct PictureOrbit {
 };
 
 struct PictureBurn {
-  std::string label;                // "1: 190.3 m/s prograde"
-  std::vector<orbit::Vec3> arc;     // m: where the engines burn
+  std::string label;             // "1: 190.3 m/s prograde"
+  std::vector<orbit::Vec3> arc;  // m: where the engines burn
 };
 
 struct PlanPictureData {

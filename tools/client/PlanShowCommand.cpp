@@ -38,8 +38,8 @@ std::string ApsidesText(const orbit::State& s, double mu, double radius) {
 std::vector<orbit::Vec3> BurnArc(const FlownLeg& leg, double mu, const orbit::Engine& engine,
                                  double mass) {
   std::vector<orbit::Vec3> arc{leg.atStart.r};
-  const double len = std::sqrt(leg.burn.x * leg.burn.x + leg.burn.y * leg.burn.y +
-                               leg.burn.z * leg.burn.z);
+  const double len =
+      std::sqrt(leg.burn.x * leg.burn.x + leg.burn.y * leg.burn.y + leg.burn.z * leg.burn.z);
   const orbit::Vec3 dir{leg.burn.x / len, leg.burn.y / len, leg.burn.z / len};
   orbit::State s = leg.atStart;
   const double piece = (leg.endSeconds - leg.startSeconds) / kArcPoints;
@@ -109,7 +109,8 @@ int RunShow(LinkConnection& link, const ShowOptions& o) {
   }
   if (o.png.empty()) return kExitOk;
   const orbit::Vec3 pAxis = orbit::Unit(s.vessel.state.r);
-  const orbit::Vec3 qAxis = orbit::Cross(orbit::Unit(orbit::Cross(s.vessel.state.r, s.vessel.state.v)), pAxis);
+  const orbit::Vec3 qAxis =
+      orbit::Cross(orbit::Unit(orbit::Cross(s.vessel.state.r, s.vessel.state.v)), pAxis);
   if (!DrawPlanPicture(d, pAxis, qAxis, o.png, error)) {
     return std::cerr << kName << error << "\n", kExitLinkFailure;
   }
@@ -125,7 +126,8 @@ void AddPlanShowCommand(CLI::App& plan, const Connector& connect, int& exitCode)
       "show",
       "predict the module's plan from the vessel's state now: each burn and the orbit after it");
   show->add_option("--png", o->png, "also draw it into this PNG file");
-  show->add_option("--target", o->target, "also draw a target's orbit and where it is at each burn's end");
+  show->add_option("--target", o->target,
+                   "also draw a target's orbit and where it is at each burn's end");
   show->add_option("--target-file", o->targetFile,
                    "the target vessel's document, saved by \"vessel\" while it had the focus");
   show->callback([connect, &exitCode, o] {

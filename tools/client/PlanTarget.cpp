@@ -19,7 +19,8 @@ Target ResolveTarget(const Situation& s, const std::string& name, const std::str
       return t;
     }
     if (v.name != name || v.bodyId != s.vessel.bodyId) {
-      t.refusal = "refused: " + file + " holds " + v.name + ", not " + name + " about " + s.body->name;
+      t.refusal =
+          "refused: " + file + " holds " + v.name + ", not " + name + " about " + s.body->name;
       return t;
     }
     const double mu = s.mu, offset = s.vessel.epoch - v.epoch;

@@ -62,8 +62,8 @@ ManeuverPlan PlanPlaneBurn(const PlanStart& start, const Vec3& line,
   const auto s = legs::Coast(start, c.seconds);
   if (!s) return plan.refusal = "refused: the orbit cannot be propagated", plan;
   const Vec3 n = normalAt(*s, c.first);
-  if (!legs::AddLeg(plan, what + " at the " + nodeNames[c.first ? 0 : 1],
-                    c.seconds, *s, TurnedInto(*s, n) - s->v, aim(*s, n))) {
+  if (!legs::AddLeg(plan, what + " at the " + nodeNames[c.first ? 0 : 1], c.seconds, *s,
+                    TurnedInto(*s, n) - s->v, aim(*s, n))) {
     return plan;
   }
   plan.summary = what + Format(": %.2f m/s in one burn", plan.legs[0].burn.deltaV);
@@ -76,19 +76,21 @@ ManeuverPlan PlanInclination(const PlanStart& start, double inclination) {
   const Vec3 z{0, 0, 1};
   const Vec3 h = legs::Normal(start.state);
   const double now = std::acos(std::clamp(h.z, -1.0, 1.0));
-  const std::string what = Format("inclination %.3f -> %.3f deg", now / kDegree,
-                                  inclination / kDegree);
+  const std::string what =
+      Format("inclination %.3f -> %.3f deg", now / kDegree, inclination / kDegree);
   if (std::fabs(now - inclination) < kSamePlane) {
     ManeuverPlan plan;
     plan.end = start;
-    plan.refusal = "refused: the orbit's inclination is " + Format("%.6f deg already", now / kDegree);
+    plan.refusal =
+        "refused: the orbit's inclination is " + Format("%.6f deg already", now / kDegree);
     return plan;
   }
   // The ascending node; an orbit in the x-y plane has none, so any point of
   // it can become one: the first it can burn at.
   Vec3 node = orbit::Cross(z, h);
   if (orbit::Norm(node) < orbit::kEquatorialSine) {
-    const double guess = 2 * orbit::Norm(start.state.v) * std::sin(std::fabs(inclination - now) / 2);
+    const double guess =
+        2 * orbit::Norm(start.state.v) * std::sin(std::fabs(inclination - now) / 2);
     const double lead = orbit::BurnSeconds(start.engine, start.mass, guess / 2);
     const auto first = legs::Coast(start, start.seconds + kTurnSeconds + lead * 1.1 + 1);
     if (first) node = first->r;

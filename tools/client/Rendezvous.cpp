@@ -15,8 +15,8 @@ namespace {
 using orbit::State;
 using orbit::Vec3;
 
-constexpr int kDepartures = 72;     // over two orbits
-constexpr int kFlightTimes = 40;    // from kShortestFlight to kLongestFlight
+constexpr int kDepartures = 72;          // over two orbits
+constexpr int kFlightTimes = 40;         // from kShortestFlight to kLongestFlight
 constexpr double kShortestFlight = 0.1;  // of the vessel's period
 constexpr double kLongestFlight = 1.0;
 constexpr int kRefineRounds = 40;
@@ -119,12 +119,12 @@ ManeuverPlan PlanRendezvous(const PlanStart& start, const TargetMotion& target,
                     there->v - arriving->v, orbit::AimVelocity(start.mu, *there))) {
     return plan;
   }
-  plan.summary = "rendezvous with " + name +
-                 Format(": %.2f m/s in two burns (%.2f m/s as impulses), %.0f s of flight; ",
-                        plan.legs[0].burn.deltaV + plan.legs[1].burn.deltaV, best.deltaV,
-                        best.flight) +
-                 "searched " + std::to_string(kDepartures) + " departures over two orbits x " +
-                 std::to_string(kFlightTimes) + " flight times";
+  plan.summary =
+      "rendezvous with " + name +
+      Format(": %.2f m/s in two burns (%.2f m/s as impulses), %.0f s of flight; ",
+             plan.legs[0].burn.deltaV + plan.legs[1].burn.deltaV, best.deltaV, best.flight) +
+      "searched " + std::to_string(kDepartures) + " departures over two orbits x " +
+      std::to_string(kFlightTimes) + " flight times";
   plan.json = table;
   return plan;
 }

@@ -35,13 +35,23 @@ bool ReadBody(const Node* node, long parent, std::vector<BodyInfo>& out, std::st
   const auto epoch = Number(node, "orbitEpoch");
   const auto a = Number(el, "a"), e = Number(el, "e"), i = Number(el, "i");
   const auto theta = Number(el, "theta"), omegab = Number(el, "omegab"), L = Number(el, "L");
-  if (name == nullptr || !id || !mass || !radius || !epoch || !a || !e || !i || !theta ||
-      !omegab || !L) {
+  if (name == nullptr || !id || !mass || !radius || !epoch || !a || !e || !i || !theta || !omegab ||
+      !L) {
     error = "a body of the tree lacks its name, id, mass, radius or orbit";
     return false;
   }
-  b = {static_cast<long>(*id), name->value(), *mass, *radius, parent, *a, *e, *i, *theta,
-       *omegab, *L, *epoch};
+  b = {static_cast<long>(*id),
+       name->value(),
+       *mass,
+       *radius,
+       parent,
+       *a,
+       *e,
+       *i,
+       *theta,
+       *omegab,
+       *L,
+       *epoch};
   out.push_back(b);
   const Node* children = node->first_node("children");
   for (const Node* c = children ? children->first_node("CelBodyData") : nullptr; c != nullptr;
@@ -88,8 +98,7 @@ bool ReadVessel(const std::string& document, VesselInfo& v, std::string& error) 
     error = "the vessel answer lacks its name, masses, engines, state or epoch";
     return false;
   }
-  v = {name->value(), {*empty, *fuel, *thrust, *isp}, {*r, *vel}, *epoch,
-       static_cast<long>(*body)};
+  v = {name->value(), {*empty, *fuel, *thrust, *isp}, {*r, *vel}, *epoch, static_cast<long>(*body)};
   return true;
 }
 
@@ -120,8 +129,7 @@ bool ReadSituation(LinkConnection& link, Situation& s, std::string& error) {
   return true;
 }
 
-std::optional<orbit::State> BodyStateAt(const Situation& s, const BodyInfo& body,
-                                        double seconds) {
+std::optional<orbit::State> BodyStateAt(const Situation& s, const BodyInfo& body, double seconds) {
   const BodyInfo* parent = nullptr;
   for (const BodyInfo& b : s.bodies) {
     if (b.id == body.parent) parent = &b;

@@ -16,6 +16,8 @@ using orbit::Vec3;
 // never below the first, with any higher apoapsis above the second.
 constexpr double kBiellipticNever = 11.94;
 constexpr double kBiellipticAlways = 15.58;
+constexpr int kTransferRounds = 4;
+constexpr double kTransferMiss = 1;  // m
 
 std::string Format(const char* format, double a, double b = 0, double c = 0) {
   char text[300];
@@ -43,7 +45,7 @@ bool AddCircularizeLeg(ManeuverPlan& plan, const BurnTime& at) {
     const Vec3 n = legs::Normal(s);
     const double r = orbit::Norm(s.r);
     return legs::Impulse{legs::Horizontal(s, n, std::sqrt(mu / r)) - s.v,
-                         orbit::AimCircular(mu, n),
+                         orbit::AimCircular(mu, n, r),
                          "circularize at " + legs::AltitudeText(start, r)};
   });
 }
@@ -101,8 +103,7 @@ ManeuverPlan PlanCircularize(const PlanStart& start, const BurnTime& at) {
   return plan;
 }
 
-ManeuverPlan PlanApsis(const PlanStart& start, bool apoapsis, double altitude,
-                       const BurnTime& at) {
+ManeuverPlan PlanApsis(const PlanStart& start, bool apoapsis, double altitude, const BurnTime& at) {
   ManeuverPlan plan = Begin(start);
   const double radius = start.bodyRadius + altitude;
   // Where the burn point is decides which apsis is the opposite one.
@@ -127,25 +128,40 @@ ManeuverPlan PlanApsis(const PlanStart& start, bool apoapsis, double altitude,
 }
 
 ManeuverPlan PlanHohmann(const PlanStart& start, double altitude, std::optional<BurnTime> at) {
-  ManeuverPlan plan = Begin(start);
   const double r2 = start.bodyRadius + altitude;
   const BurnTime first = at ? *at : TransferStart(start, r2);
   const bool up = r2 > orbit::Norm(start.state.r);
-  if (!AddApsisLeg(plan, first, r2, up ? "raise apoapsis" : "lower periapsis")) return plan;
-  if (!AddCircularizeLeg(plan, {up ? BurnTime::kApoapsis : BurnTime::kPeriapsis, 0})) return plan;
+  // The second burn's arc lifts or sinks the circle it leaves a little: the
+  // first burn aims its apsis off by what the last try missed.
+  ManeuverPlan plan;
+  double aimedAt = r2;
+  for (int round = 0; round < kTransferRounds; ++round) {
+    plan = Begin(start);
+    if (!AddApsisLeg(plan, first, aimedAt, up ? "raise apoapsis" : "lower periapsis")) return plan;
+    if (!AddCircularizeLeg(plan, {up ? BurnTime::kApoapsis : BurnTime::kPeriapsis, 0})) {
+      return plan;
+    }
+    const double missed = orbit::ElementsFromState(plan.end.state, start.mu).a - r2;
+    if (std::fabs(missed) < kTransferMiss) break;
+    aimedAt -= missed;
+  }
+  plan.legs[0].what = std::string(up ? "raise apoapsis" : "lower periapsis") + " to " +
+                      legs::AltitudeText(start, r2);
   const double r1 = orbit::Norm(plan.legs[0].before.r);
   const double ratio = std::max(r1, r2) / std::min(r1, r2);
   std::string cheaper;
   if (ratio < kBiellipticNever) {
     cheaper = Format("cheaper than any bi-elliptic transfer (radius ratio %.2f < 11.94)", ratio);
   } else if (ratio > kBiellipticAlways) {
-    cheaper = Format("a bi-elliptic transfer through any higher apoapsis is cheaper (radius ratio "
-                     "%.2f > 15.58): see plan bielliptic",
-                     ratio);
+    cheaper = Format(
+        "a bi-elliptic transfer through any higher apoapsis is cheaper (radius ratio "
+        "%.2f > 15.58): see plan bielliptic",
+        ratio);
   } else {
-    cheaper = Format("a bi-elliptic transfer through a high enough apoapsis is cheaper (radius "
-                     "ratio %.2f): see plan bielliptic",
-                     ratio);
+    cheaper = Format(
+        "a bi-elliptic transfer through a high enough apoapsis is cheaper (radius "
+        "ratio %.2f): see plan bielliptic",
+        ratio);
   }
   plan.summary = "hohmann to " + legs::AltitudeText(start, r2) +
                  Format(": %.2f m/s in two burns; ", TotalDeltaV(plan)) + cheaper;
@@ -173,9 +189,10 @@ ManeuverPlan PlanBielliptic(const PlanStart& start, double altitude, double viaA
   const double bielliptic = BiellipticDeltaV(start.mu, rStart, r2, rb);
   plan.summary = "bielliptic to " + legs::AltitudeText(start, r2) + " through " +
                  legs::AltitudeText(start, rb) +
-                 Format(": %.2f m/s in three burns; as impulses %.2f m/s against a Hohmann "
-                        "transfer's %.2f m/s: ",
-                        TotalDeltaV(plan), bielliptic, hohmann) +
+                 Format(
+                     ": %.2f m/s in three burns; as impulses %.2f m/s against a Hohmann "
+                     "transfer's %.2f m/s: ",
+                     TotalDeltaV(plan), bielliptic, hohmann) +
                  (bielliptic < hohmann ? "the bi-elliptic transfer is cheaper"
                                        : "the Hohmann transfer is cheaper");
   return plan;

@@ -17,10 +17,11 @@ void PlaneMiss(const State& s, const Vec3& n, std::vector<double>& out) {
 
 }  // namespace
 
-BurnAim AimCircular(double mu, const Vec3& n) {
-  return [mu, n](const State& end, double) {
+BurnAim AimCircular(double mu, const Vec3& n, double radius) {
+  return [mu, n, radius](const State& end, double) {
     const Vec3 e = EccentricityVector(end, mu) * Norm(end.v);
-    std::vector<double> miss{e.x, e.y, e.z};
+    const double a = 1 / (2 / Norm(end.r) - Dot(end.v, end.v) / mu);
+    std::vector<double> miss{e.x, e.y, e.z, (a - radius) * Norm(end.v) / (4 * a)};
     PlaneMiss(end, n, miss);
     return miss;
   };

@@ -6,8 +6,8 @@
 
 namespace burnwise::orbit {
 
-// A circular orbit in the plane of normal n (unit).
-BurnAim AimCircular(double mu, const Vec3& n);
+// A circular orbit of radius (m) in the plane of normal n (unit).
+BurnAim AimCircular(double mu, const Vec3& n, double radius);
 
 // An orbit in the plane of n whose apsis far from the burn is at radius
 // (m): its apoapsis when radius lies above the burn point rBurn, else its

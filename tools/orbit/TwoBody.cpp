@@ -98,6 +98,18 @@ std::optional<State> Propagate(const State& s, double mu, double dt) {
   return State{r, s.r * fdot + s.v * gdot};
 }
 
+double TrueAnomalyFromMean(double M, double e) {
+  M = Wrapped(M);
+  double E = e < 0.8 ? M : kPi;
+  for (int k = 0; k < 50; ++k) {
+    const double step = (E - e * std::sin(E) - M) / (1 - e * std::cos(E));
+    E -= step;
+    if (std::fabs(step) < 1e-15) break;
+  }
+  return Wrapped(
+      2 * std::atan2(std::sqrt(1 + e) * std::sin(E / 2), std::sqrt(1 - e) * std::cos(E / 2)));
+}
+
 double VisVivaSpeed(double mu, double r, double a) { return std::sqrt(mu * (2 / r - 1 / a)); }
 
 double Period(double mu, double a) { return kTwoPi * std::sqrt(a * a * a / mu); }

@@ -15,7 +15,7 @@ inline constexpr double kTwoPi = 2 * kPi;
 // Below this eccentricity the orbit counts as circular (no periapsis), and
 // below this sine of the inclination as equatorial (no node).
 inline constexpr double kCircularEccentricity = 1e-9;
-inline constexpr double kEquatorialSine = 1e-12;
+inline constexpr double kEquatorialSine = 1e-9;
 
 struct State {
   Vec3 r;  // m
@@ -37,6 +37,10 @@ State StateFromElements(const Elements& el, double mu);
 // The state dt seconds later (dt may be negative). None when the state is
 // degenerate (no angular momentum) or the iteration does not converge.
 std::optional<State> Propagate(const State& s, double mu, double dt);
+
+// True anomaly (rad) of mean anomaly M on a closed orbit, by Kepler's
+// equation.
+double TrueAnomalyFromMean(double M, double e);
 
 // Speed at radius r on an orbit of semi-major axis a.
 double VisVivaSpeed(double mu, double r, double a);

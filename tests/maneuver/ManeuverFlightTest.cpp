@@ -1,0 +1,334 @@
+// Maneuvers planned by burnwise-client and flown by the module on simhost,
+// as a pilot flies them: the client plans and uploads, the MFD's AB and AA
+// go on, the warp goes up to 1000 between burns (the module lowers it as
+// each burn comes near), and the orbit is read from simhost's own status,
+// not from the module or the client.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/SimProcess.h"
+
+namespace {
+
+using burnwise::test::BinDir;
+using burnwise::test::FreeTcpPort;
+using burnwise::test::PollUntil;
+using burnwise::test::SimProcess;
+using namespace std::chrono_literals;
+
+constexpr double kSecondsPerDay = 86400;
+constexpr double kDegree = 3.14159265358979323846 / 180;
+
+struct Vec {
+  double x = 0, y = 0, z = 0;
+};
+Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec operator+(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator*(const Vec& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Norm(const Vec& a) { return std::sqrt(Dot(a, a)); }
+
+Vec ParseVec(const std::string& text) {
+  Vec v;
+  std::sscanf(text.c_str(), "%lf %lf %lf", &v.x, &v.y, &v.z);
+  return v;
+}
+
+struct ClientRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+// One simhost flown flat out (--fast), with its own root and port.
+class Flight {
+ public:
+  explicit Flight(const std::string& scenario = "")
+      : port_(FreeTcpPort()), sim_(Options(scenario, port_)) {
+    ready_ = sim_.WaitForOutput("^simhost ready$", 20s).has_value();
+  }
+
+  bool Ready() const { return ready_; }
+
+  // Runs burnwise-client with args (a shell line: redirections work); the
+  // host is stepped while it runs, since --fast steps only when told and
+  // the link is served between steps.
+  ClientRun Client(const std::string& args) {
+    const std::string cmd = (BinDir() / "burnwise-client").string() + " --port " +
+                            std::to_string(port_) + " --timeout 30 --wait 20 " + args + " 2>&1";
+    ClientRun run;
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+      FILE* p = ::popen(cmd.c_str(), "r");
+      if (p != nullptr) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) run.output.append(buf, n);
+        const int status = ::pclose(p);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      done = true;
+    });
+    while (!done) {
+      if (!Command("step 1", "step 1: ")) break;
+      std::this_thread::sleep_for(2ms);
+    }
+    t.join();
+    return run;
+  }
+
+  // A console line and its own answer line (event and log lines come at
+  // any time, so only the answer says the command is done).
+  bool Command(const std::string& line, const std::string& answer) {
+    size_t seen = sim_.Output().size();
+    if (!sim_.Send(line)) return false;
+    bool answered = false;
+    PollUntil(
+        [&] {
+          const auto lines = sim_.Output();
+          for (; seen < lines.size(); ++seen) {
+            if (lines[seen].rfind(answer, 0) == 0) return answered = true;
+            if (lines[seen].rfind("error: ", 0) == 0) return true;
+          }
+          return false;
+        },
+        120s);
+    return answered;
+  }
+  bool Until(double mjd) {
+    char line[64];
+    std::snprintf(line, sizeof line, "until %.12f", mjd);
+    return Command(line, std::string(line) + ": ");
+  }
+
+  // AB and AA on, as the pilot presses them.
+  bool Engage() {
+    return Command("mfd open Burnwise", "mfd open: ") && Command("mfd press 0", "mfd press 0: ") &&
+           Command("mfd press 1", "mfd press 1: ");
+  }
+
+  // The windows of the module's plan, from "plan get".
+  std::vector<std::pair<double, double>> Windows() {
+    const std::string plan = Client("plan get").output;
+    std::vector<std::pair<double, double>> w;
+    const std::regex re("<mjdStart>([^<]+)</mjdStart>\\s*<mjdEnd>([^<]+)</mjdEnd>");
+    for (std::sregex_iterator it(plan.begin(), plan.end(), re), end; it != end; ++it) {
+      w.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    }
+    return w;
+  }
+
+  // Flies every window: warp 1000 before each, up to a little after its end.
+  bool FlyPlan(double afterSeconds = 30) {
+    for (const auto& [start, end] : Windows()) {
+      if (!Command("warp 1000", "warp: ") || !Until(end + afterSeconds / kSecondsPerDay)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::map<std::string, std::string> Status() { return sim_.Status(30s); }
+  double Number(const std::string& key) {
+    const auto s = Status();
+    const auto it = s.find(key);
+    return it == s.end() ? NAN : std::stod(it->second);
+  }
+  double Mjd() { return Number("mjd"); }
+
+  std::string Tail() const {
+    std::string t;
+    const auto out = sim_.Output();
+    for (size_t i = out.size() > 30 ? out.size() - 30 : 0; i < out.size(); ++i) {
+      t += out[i] + "\n";
+    }
+    for (const auto& e : sim_.Errors()) t += "stderr: " + e + "\n";
+    return t;
+  }
+
+  SimProcess& Sim() { return sim_; }
+
+ private:
+  static SimProcess::Options Options(const std::string& scenario, int port) {
+    SimProcess::Options o;
+    o.args = {"--fast", "--modules", "Burnwise"};
+    if (!scenario.empty()) {
+      o.args.insert(o.args.end(), {"--scenario", "maneuver.scn"});
+      o.prepare = [scenario](const std::filesystem::path& root) {
+        std::ofstream(root / "Scenarios" / "maneuver.scn") << scenario;
+      };
+    }
+    o.env = {{"BURNWISE_LISTEN", "127.0.0.1:" + std::to_string(port)}};
+    return o;
+  }
+
+  int port_;
+  SimProcess sim_;
+  bool ready_ = false;
+};
+
+// Orbit figures from simhost's status line of the focus vessel.
+struct Orbit {
+  double a, e, iDeg, periapsis, apoapsis;
+};
+Orbit ReadOrbit(Flight& f) {
+  const auto s = f.Status();
+  auto num = [&](const char* k) { return s.count(k) ? std::stod(s.at(k)) : NAN; };
+  return {num("a"), num("e"), num("i") / kDegree, num("periapsis"), num("apoapsis")};
+}
+
+void Report(const char* target, const std::string& figures) {
+  std::printf("[ target   ] %s: %s\n", target, figures.c_str());
+}
+
+TEST(ManeuverFlightTest, HohmannTo1000Km) {
+  Flight f;
+  ASSERT_TRUE(f.Ready()) << f.Tail();
+  const ClientRun plan = f.Client("plan hohmann --to-altitude 1000");
+  ASSERT_EQ(plan.exitCode, 0) << plan.output << f.Tail();
+  ASSERT_EQ(f.Windows().size(), 2u) << plan.output;
+  ASSERT_TRUE(f.Engage()) << f.Tail();
+  ASSERT_TRUE(f.FlyPlan()) << f.Tail();
+  const Orbit o = ReadOrbit(f);
+  char figures[200];
+  std::snprintf(figures, sizeof figures, "a %.1f m (%.1f m off 7371 km), e %.2e, rp %.1f ra %.1f m",
+                o.a, o.a - 7371e3, o.e, o.periapsis, o.apoapsis);
+  Report("hohmann", figures);
+  EXPECT_NEAR(o.a, 7371e3, 100) << plan.output;
+  EXPECT_NEAR(o.periapsis, 7371e3, 100 + 7371e3 * 1e-4);
+  EXPECT_NEAR(o.apoapsis, 7371e3, 100 + 7371e3 * 1e-4);
+  EXPECT_LT(o.e, 1e-4) << plan.output;
+}
+
+// A 100 m/s burn by "plan burn", then "plan circularize --add": planned
+// from the orbit that burn will leave, before it is flown.
+TEST(ManeuverFlightTest, CircularizeAtApoapsisAfterAProgradeBurn) {
+  Flight f;
+  ASSERT_TRUE(f.Ready()) << f.Tail();
+  const ClientRun burn = f.Client("plan burn --dir prograde --dv 100 --in 300 --centred");
+  ASSERT_EQ(burn.exitCode, 0) << burn.output;
+  const ClientRun circ = f.Client("plan circularize --at apoapsis --add");
+  ASSERT_EQ(circ.exitCode, 0) << circ.output << f.Tail();
+  ASSERT_EQ(f.Windows().size(), 2u) << circ.output;
+  ASSERT_TRUE(f.Engage()) << f.Tail();
+  ASSERT_TRUE(f.FlyPlan()) << f.Tail();
+  const Orbit o = ReadOrbit(f);
+  char figures[200];
+  std::snprintf(figures, sizeof figures, "e %.2e, a %.1f m, rp %.1f ra %.1f m", o.e, o.a,
+                o.periapsis, o.apoapsis);
+  Report("circularize", figures);
+  EXPECT_LT(o.e, 1e-4) << circ.output;
+  EXPECT_GT(o.a, 6671e3 + 300e3);  // the burn raised the far side first
+}
+
+TEST(ManeuverFlightTest, InclinationByTenDegrees) {
+  Flight f;
+  ASSERT_TRUE(f.Ready()) << f.Tail();
+  const ClientRun plan = f.Client("plan inclination --to 10");
+  ASSERT_EQ(plan.exitCode, 0) << plan.output << f.Tail();
+  ASSERT_TRUE(f.Engage()) << f.Tail();
+  ASSERT_TRUE(f.FlyPlan()) << f.Tail();
+  const Orbit o = ReadOrbit(f);
+  char figures[200];
+  std::snprintf(figures, sizeof figures, "i %.4f deg (%.4f off), a %.1f m, e %.2e", o.iDeg,
+                o.iDeg - 10, o.a, o.e);
+  Report("inclination", figures);
+  EXPECT_NEAR(o.iDeg, 10, 0.05) << plan.output;
+}
+
+// The target: a cargo pod 150 km above the Explorer, 40 degrees ahead, its
+// plane tilted 0.2 degrees about the line to the Explorer.
+std::string RendezvousScenario() {
+  const double mu = 6.67259e-11 * 5.9722e24, r = 6821e3, v = std::sqrt(mu / r);
+  const double phase = 40 * kDegree, tilt = 0.2 * kDegree;
+  // The link's frame (x, y in the ecliptic, z the pole), tilted about x ...
+  const Vec rl{r * std::cos(phase), r * std::sin(phase) * std::cos(tilt),
+               r * std::sin(phase) * std::sin(tilt)};
+  const Vec vl{-v * std::sin(phase), v * std::cos(phase) * std::cos(tilt),
+               v * std::cos(phase) * std::sin(tilt)};
+  // ... and the host's (x, pole, y).
+  char lines[400];
+  std::snprintf(lines, sizeof lines, "  RPOS %.6f %.6f %.6f\n  RVEL %.9f %.9f %.9f\n", rl.x, rl.z,
+                rl.y, vl.x, vl.z, vl.y);
+  return std::string("BEGIN_DESC\nThe Explorer and a target pod on a higher orbit\nEND\n\n") +
+         "BEGIN_ENVIRONMENT\n  SYSTEM Sol.sys\n  MJD 55000\nEND\n\n" +
+         "BEGIN_FOCUS\n  SHIP Explorer\nEND\n\n" +
+         "BEGIN_VESSEL Explorer\n  CLASS Corvette\n  REF Earth\n  RPOS 6671000 0 0\n" +
+         "  RVEL 0 0 7728.921945822134\n  ROT 1 0 0 0 1 0 0 0 1\n  AVEL 0 0 0\n" +
+         "  PROPELLANT 10000\nEND\n\n" + "BEGIN_VESSEL Target\n  CLASS CargoPod\n  REF Earth\n" +
+         lines + "  ROT 1 0 0 0 1 0 0 0 1\n  AVEL 0 0 0\nEND\n";
+}
+
+struct Sample {
+  double mjd;
+  Vec r, v;  // the Explorer less the target
+};
+
+TEST(ManeuverFlightTest, RendezvousWithAVesselOnAnotherOrbit) {
+  Flight f(RendezvousScenario());
+  ASSERT_TRUE(f.Ready()) << f.Tail();
+  // The link serves the focus vessel only: the pilot saves the target's
+  // document while it has the focus, then plans from the Explorer.
+  const std::filesystem::path targetFile = f.Sim().Root() / "target.xml";
+  ASSERT_TRUE(f.Command("focus Target", "focus: "));
+  ASSERT_EQ(f.Client("vessel > " + targetFile.string()).exitCode, 0);
+  ASSERT_TRUE(f.Command("focus Explorer", "focus: "));
+  const ClientRun plan =
+      f.Client("plan rendezvous --target Target --target-file " + targetFile.string());
+  ASSERT_EQ(plan.exitCode, 0) << plan.output << f.Tail();
+  const auto windows = f.Windows();
+  ASSERT_EQ(windows.size(), 2u) << plan.output;
+  ASSERT_TRUE(f.Engage()) << f.Tail();
+  // The transfer, then up to the arrival burn.
+  ASSERT_TRUE(f.Command("warp 1000", "warp: ") &&
+              f.Until(windows[0].second + 30 / kSecondsPerDay) &&
+              f.Command("warp 1000", "warp: ") && f.Until(windows[1].first - 60 / kSecondsPerDay))
+      << f.Tail();
+  // Both vessels every 2 s through the arrival burn and a minute after it.
+  std::vector<Sample> samples;
+  auto sample = [&]() {
+    ASSERT_TRUE(f.Command("focus Target", "focus: "));
+    const auto t = f.Status();
+    ASSERT_TRUE(f.Command("focus Explorer", "focus: "));
+    const auto e = f.Status();
+    ASSERT_TRUE(t.count("rpos") && e.count("rpos")) << f.Tail();
+    samples.push_back({std::stod(e.at("mjd")), ParseVec(e.at("rpos")) - ParseVec(t.at("rpos")),
+                       ParseVec(e.at("rvel")) - ParseVec(t.at("rvel"))});
+  };
+  sample();
+  for (double mjd = windows[1].first - 58 / kSecondsPerDay;
+       mjd < windows[1].second + 60 / kSecondsPerDay; mjd += 2 / kSecondsPerDay) {
+    ASSERT_TRUE(f.Until(mjd)) << f.Tail();
+    sample();
+  }
+  // Closest approach: the least distance on the straight pieces between
+  // samples (the relative motion is nearly straight over 2 s).
+  double closest = INFINITY;
+  for (size_t k = 1; k < samples.size(); ++k) {
+    const Vec a = samples[k - 1].r, d = samples[k].r - a;
+    const double t = std::clamp(-Dot(a, d) / std::max(Dot(d, d), 1e-30), 0.0, 1.0);
+    closest = std::min(closest, Norm(a + d * t));
+  }
+  double speedAfter = NAN;
+  for (const Sample& s : samples) {
+    if (s.mjd > windows[1].second) speedAfter = Norm(s.v);
+  }
+  char figures[200];
+  std::snprintf(figures, sizeof figures,
+                "closest approach %.1f m, relative speed after the arrival burn %.3f m/s, "
+                "distance then %.1f m",
+                closest, speedAfter, Norm(samples.back().r));
+  Report("rendezvous", figures);
+  EXPECT_LT(closest, 1000) << plan.output;
+  EXPECT_LT(speedAfter, 1.0) << plan.output;
+}
+
+}  // namespace
