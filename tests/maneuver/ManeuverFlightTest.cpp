@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,12 @@ Vec ParseVec(const std::string& text) {
   Vec v;
   std::sscanf(text.c_str(), "%lf %lf %lf", &v.x, &v.y, &v.z);
   return v;
+}
+
+// A number of a flat JSON object: the value after "key": .
+double JsonNumber(const std::string& json, const std::string& key) {
+  const auto at = json.find("\"" + key + "\": ");
+  return at == std::string::npos ? NAN : std::strtod(json.c_str() + at + key.size() + 4, nullptr);
 }
 
 struct ClientRun {
@@ -128,7 +135,9 @@ class Flight {
 
   // Flies every window: warp 1000 before each, up to a little after its end.
   bool FlyPlan(double afterSeconds = 30) {
+    const double now = Mjd();
     for (const auto& [start, end] : Windows()) {
+      if (end < now) continue;
       if (!Command("warp 1000", "warp: ") || !Until(end + afterSeconds / kSecondsPerDay)) {
         return false;
       }
@@ -196,6 +205,20 @@ TEST(ManeuverFlightTest, HohmannTo1000Km) {
   ASSERT_EQ(plan.exitCode, 0) << plan.output << f.Tail();
   ASSERT_EQ(f.Windows().size(), 2u) << plan.output;
   ASSERT_TRUE(f.Engage()) << f.Tail();
+  const auto windows = f.Windows();
+  ASSERT_TRUE(f.Command("warp 1000", "warp: ") && f.Until(windows[0].second + 30 / kSecondsPerDay))
+      << f.Tail();
+  // On the transfer orbit: "orbit" against simhost's own figures, and its
+  // time to apoapsis against the second burn's centre.
+  const ClientRun orbit = f.Client("orbit --json");
+  ASSERT_EQ(orbit.exitCode, 0) << orbit.output;
+  const Orbit transfer = ReadOrbit(f);
+  EXPECT_NEAR(JsonNumber(orbit.output, "a"), transfer.a, 1.0) << orbit.output;
+  EXPECT_NEAR(JsonNumber(orbit.output, "e"), transfer.e, 1e-6) << orbit.output;
+  EXPECT_NEAR(JsonNumber(orbit.output, "apoapsis_radius"), transfer.apoapsis, 1.0);
+  EXPECT_NEAR(JsonNumber(orbit.output, "periapsis_alt"), transfer.periapsis - 6371e3, 1.0);
+  const double centre = (windows[1].first + windows[1].second) / 2;
+  EXPECT_NEAR(JsonNumber(orbit.output, "mjd_apoapsis"), centre, 5 / kSecondsPerDay);
   ASSERT_TRUE(f.FlyPlan()) << f.Tail();
   const Orbit o = ReadOrbit(f);
   char figures[200];
@@ -282,8 +305,29 @@ TEST(ManeuverFlightTest, RendezvousWithAVesselOnAnotherOrbit) {
   ASSERT_EQ(f.Client("vessel > " + targetFile.string()).exitCode, 0);
   ASSERT_TRUE(f.Command("focus Explorer", "focus: "));
   const ClientRun plan =
-      f.Client("plan rendezvous --target Target --target-file " + targetFile.string());
+      f.Client("plan rendezvous --json --target Target --target-file " + targetFile.string());
   ASSERT_EQ(plan.exitCode, 0) << plan.output << f.Tail();
+  // The search's table: 72 departures by 40 flight times; the plan costs
+  // no more than its best cell (the refinement starts there).
+  const std::regex row("\\[([0-9.e+, null-]+)\\]");
+  const auto table = plan.output.substr(plan.output.find("\"total_delta_v\""));
+  size_t rows = 0;
+  double least = INFINITY;
+  for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it, ++rows) {
+    std::istringstream cells((*it)[1]);
+    size_t n = 0;
+    for (std::string cell; std::getline(cells, cell, ','); ++n) {
+      if (cell.find("null") == std::string::npos) least = std::min(least, std::stod(cell));
+    }
+    EXPECT_EQ(n, 40u);
+  }
+  EXPECT_EQ(rows, 72u);
+  const std::regex dv("\"delta_v\": ([0-9.]+)");
+  double planned = 0;
+  for (std::sregex_iterator it(plan.output.begin(), plan.output.end(), dv), end; it != end; ++it) {
+    planned += std::stod((*it)[1]);
+  }
+  EXPECT_LE(planned, least * 1.02) << plan.output.substr(0, 600);
   const auto windows = f.Windows();
   ASSERT_EQ(windows.size(), 2u) << plan.output;
   ASSERT_TRUE(f.Engage()) << f.Tail();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 
 #include "tools/orbit/TwoBody.h"
 
@@ -20,6 +21,14 @@ inline State Integrate(State s, double mu, double seconds, double step = 0.5) {
     const Vec3 k4r = s.v + k3v * h, k4v = acc(s.r + k3r * h);
     s.r = s.r + (k1r + k2r * 2 + k3r * 2 + k4r) * (h / 6);
     s.v = s.v + (k1v + k2v * 2 + k3v * 2 + k4v) * (h / 6);
+  }
+  return s;
+}
+
+// A worked example's source as a test name: "curtis-4.3" -> "curtis_4_3".
+inline std::string SourceName(std::string s) {
+  for (char& c : s) {
+    if (c == '-' || c == '.') c = '_';
   }
   return s;
 }

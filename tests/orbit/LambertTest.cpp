@@ -9,6 +9,7 @@ namespace burnwise::orbit {
 namespace {
 
 using test::kEarthMuKm;
+using test::SourceName;
 
 struct LambertCase {
   const char* source;
@@ -48,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Textbooks, LambertTest,
                                          76 * 60,
                                          {2.058913, 2.915965, 0},
                                          {-3.451565, 0.910315, 0},
-                                         2e-5}));
+                                         2e-5}),
+                         [](const ::testing::TestParamInfo<LambertCase>& info) {
+                           return SourceName(info.param.source);
+                         });
 
 // The long way round and a fast (hyperbolic) arc have no book figure here:
 // the integration alone judges them.

@@ -9,6 +9,7 @@ namespace {
 
 using test::kDeg;
 using test::kEarthMuKm;
+using test::SourceName;
 
 // Units are km and km/s where the books use them; the code has none of its own.
 struct ElementsCase {
@@ -53,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                      227.898,
                      53.38,
                      92.335,
-                     0.01}));
+                     0.01}),
+    [](const ::testing::TestParamInfo<ElementsCase>& info) {
+      return SourceName(info.param.source);
+    });
 
 // Curtis, Example 4.7: h = 80000 km^2/s, e = 1.4, i = 30, node 40,
 // argument of perigee 60, true anomaly 30 degrees.
