@@ -19,6 +19,8 @@ struct LambertCase {
   double tol;  // km/s, the digits the book gives
 };
 
+void PrintTo(const LambertCase& c, std::ostream* os) { *os << c.source; }
+
 class LambertTest : public ::testing::TestWithParam<LambertCase> {};
 
 TEST_P(LambertTest, MatchesTheWorkedExampleAndArrives) {

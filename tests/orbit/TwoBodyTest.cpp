@@ -19,6 +19,8 @@ struct ElementsCase {
   double angleTol;  // deg, the digits the book gives
 };
 
+void PrintTo(const ElementsCase& c, std::ostream* os) { *os << c.source; }
+
 class ElementsFromStateTest : public ::testing::TestWithParam<ElementsCase> {};
 
 TEST_P(ElementsFromStateTest, MatchesTheWorkedExample) {

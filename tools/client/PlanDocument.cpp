@@ -17,8 +17,9 @@ namespace {
 using Node = rapidxml::xml_node<char>;
 
 constexpr char kRefused[] =
-    "burnwise-client: the module refused the plan and holds another one; the simulator's log "
-    "(simhost.log in its root) says why, on its line after the received message";
+    "burnwise-client: the module refused the plan and keeps its old one; the simulator's log "
+    "(simhost.log in its root) says why, after the line of the received message";
+constexpr char kChanged[] = "burnwise-client: the module did not keep the plan as sent: ";
 // The module prints 17 significant digits; a sent number with more digits
 // comes back rounded.
 constexpr double kSameNumber = 1e-15;
@@ -111,20 +112,48 @@ bool ReadPlan(LinkConnection& link, std::vector<PlannedBurn>& plan, std::string&
   return true;
 }
 
+std::string PlanDifference(const std::vector<PlannedBurn>& sent,
+                           const std::vector<PlannedBurn>& held) {
+  if (sent.size() != held.size()) {
+    return "it holds " + std::to_string(held.size()) + " burn(s) for the " +
+           std::to_string(sent.size()) + " sent";
+  }
+  for (size_t i = 0; i < sent.size(); ++i) {
+    const PlannedBurn &a = sent[i], &b = held[i];
+    const std::string burn = "burn " + std::to_string(i + 1);
+    if (a.refBodyName != b.refBodyName) {
+      return burn + "'s body \"" + a.refBodyName + "\" came back as \"" + b.refBodyName +
+             "\" (a name the simulation does not know comes back empty)";
+    }
+    const std::pair<const char*, bool> fields[] = {
+        {"mjdStart", Same(a.mjdStart, b.mjdStart)},
+        {"mjdEnd", Same(a.mjdEnd, b.mjdEnd)},
+        {"thrustDir", Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z)},
+        {"deltaV", Same(a.deltaV, b.deltaV)}};
+    for (const auto& [name, same] : fields) {
+      if (!same) return burn + "'s " + name + " came back changed";
+    }
+  }
+  return "";
+}
+
 int UploadVerified(LinkConnection& link, const std::string& payload,
                    const std::optional<std::vector<PlannedBurn>>& sent, std::string& document,
                    std::ostream& err) {
+  std::vector<PlannedBurn> before, held;
+  if (!ReadPlan(link, before, document, err)) return kExitLinkFailure;
   if (!link.Send("03" + payload)) {
     err << "burnwise-client: upload failed: " << link.LastError() << "\n";
     return kExitLinkFailure;
   }
-  std::vector<PlannedBurn> held;
   if (!ReadPlan(link, held, document, err)) return kExitLinkFailure;
-  if (!sent || !SamePlan(*sent, held)) {
+  if (sent && SamePlan(*sent, held)) return kExitOk;
+  if (!sent || (SamePlan(before, held) && !SamePlan(before, *sent))) {
     err << kRefused << "\n";
-    return kExitLinkFailure;
+  } else {
+    err << kChanged << PlanDifference(*sent, held) << "\n";
   }
-  return kExitOk;
+  return kExitLinkFailure;
 }
 
 }  // namespace burnwise::client

@@ -28,14 +28,20 @@ std::string PlanXml(const std::vector<PlannedBurn>& burns);
 // numbers equal to the digits the module prints.
 bool SamePlan(const std::vector<PlannedBurn>& sent, const std::vector<PlannedBurn>& held);
 
+// What differs between the plan sent and the one held, in a few words;
+// empty when nothing does.
+std::string PlanDifference(const std::vector<PlannedBurn>& sent,
+                           const std::vector<PlannedBurn>& held);
+
 // Reads the module's plan ("04"); false with a line on err.
 bool ReadPlan(LinkConnection& link, std::vector<PlannedBurn>& plan, std::string& document,
               std::ostream& err);
 
 // Uploads payload ("03"), reads the plan back and compares it with sent
 // (none: the payload did not parse here, so the module cannot hold it).
-// Returns the exit code: 0 when the module holds it, 1 otherwise with the
-// refusal on err. document receives the read-back.
+// Returns the exit code: 0 when the module holds it, 1 otherwise with one
+// line on err: refused (the plan from before the upload is still there) or
+// what came back changed. document receives the read-back.
 int UploadVerified(LinkConnection& link, const std::string& payload,
                    const std::optional<std::vector<PlannedBurn>>& sent, std::string& document,
                    std::ostream& err);
