@@ -118,11 +118,11 @@ TEST(ManeuverFlightTest, InclinationByTenDegrees) {
   EXPECT_NEAR(o.iDeg, 10, 0.05) << plan.output;
 }
 
-// The target: a cargo pod 150 km above the Explorer, 40 degrees ahead, its
+// The target: a cargo pod 150 km above the Explorer, 12 degrees ahead, its
 // plane tilted 0.2 degrees about the line to the Explorer.
 std::string RendezvousScenario() {
   const double mu = 6.67259e-11 * 5.9722e24, r = 6821e3, v = std::sqrt(mu / r);
-  const double phase = 40 * kDegree, tilt = 0.2 * kDegree;
+  const double phase = 12 * kDegree, tilt = 0.2 * kDegree;
   // The link's frame (x, y in the ecliptic, z the pole), tilted about x ...
   const Vec rl{r * std::cos(phase), r * std::sin(phase) * std::cos(tilt),
                r * std::sin(phase) * std::sin(tilt)};

@@ -20,6 +20,9 @@ constexpr int kFlightTimes = 40;         // from kShortestFlight to kLongestFlig
 constexpr double kShortestFlight = 0.1;  // of the vessel's period
 constexpr double kLongestFlight = 1.0;
 constexpr int kRefineRounds = 40;
+// m: transfers that dip lower than this above the surface are not flown
+// (the air of a body with one, the ground of one without).
+constexpr double kLeastPassAltitude = 100e3;
 
 struct Candidate {
   double departure = 0, flight = 0;  // s from the plan's start, s
@@ -27,6 +30,17 @@ struct Candidate {
   Vec3 dv1, dv2;
   State atDeparture, target;  // the vessel at departure, the target at arrival
 };
+
+// Whether the arc from (r1, v1) to (r2, v2) passes its periapsis below
+// kLeastPassAltitude: it does when it falls at departure and climbs at
+// arrival (zero-revolution arcs pass their periapsis at most once).
+bool PassesTooLow(const State& from, const Vec3& v1, const State& to, const Vec3& v2,
+                  const PlanStart& start) {
+  const orbit::Elements el = orbit::ElementsFromState({from.r, v1}, start.mu);
+  const double rp = el.a * (1 - el.e);
+  const bool passes = orbit::Dot(from.r, v1) < 0 && orbit::Dot(to.r, v2) > 0;
+  return passes && rp < start.bodyRadius + kLeastPassAltitude;
+}
 
 Candidate Evaluate(const PlanStart& start, const TargetMotion& target, double departure,
                    double flight) {
@@ -39,6 +53,7 @@ Candidate Evaluate(const PlanStart& start, const TargetMotion& target, double de
   if (!s || !t) return c;
   const auto arc = orbit::SolveLambert(s->r, t->r, flight, start.mu);
   if (!arc) return c;
+  if (PassesTooLow(*s, arc->v1, *t, arc->v2, start)) return c;
   c.dv1 = arc->v1 - s->v;
   c.dv2 = t->v - arc->v2;
   c.deltaV = orbit::Norm(c.dv1) + orbit::Norm(c.dv2);
@@ -99,7 +114,12 @@ ManeuverPlan PlanRendezvous(const PlanStart& start, const TargetMotion& target,
   for (int round = 0; round < kRefineRounds; ++round) {
     bool moved = false;
     for (const auto& [dd, df] : {std::pair{sd, 0.0}, {-sd, 0.0}, {0.0, sf}, {0.0, -sf}}) {
-      if (best.departure + dd < first) continue;
+      // The search stays inside the grid's span.
+      const double d = best.departure + dd, fl = best.flight + df;
+      if (d < first || d > 2 * period || fl < kShortestFlight * period ||
+          fl > kLongestFlight * period) {
+        continue;
+      }
       const Candidate c = Evaluate(start, target, best.departure + dd, best.flight + df);
       if (c.deltaV < best.deltaV) best = c, moved = true;
     }
