@@ -102,6 +102,9 @@ int RunShow(LinkConnection& link, const ShowOptions& o) {
                              word.c_str()));
   }
   if (p.legs.empty()) d.notes.push_back("no burn ahead in the plan");
+  d.notes.push_back(std::string("grey: the orbit now; colours: the orbit after each burn; red: "
+                                "where the engines burn") +
+                    (target ? "; dashed: the target, squares where it is as each burn ends" : ""));
   if (target) {
     if (const auto t = target->motion(0)) {
       d.target = PictureOrbit{o.target + " (target)", OrbitPoints(*t, s.mu, horizon)};
