@@ -18,7 +18,9 @@ constexpr double kDegree = orbit::kPi / 180;
 constexpr char kAddHelp[] =
     "append the burns to the module's plan, planned from the orbit its burns leave";
 constexpr char kJsonHelp[] = "print the plan as JSON";
-constexpr char kAtHelp[] = "apoapsis, periapsis or +SECONDS from now (after the plan with --add)";
+constexpr char kAtHelp[] =
+    "apoapsis, periapsis or +SECONDS: the next one far enough ahead, from now (with --add from "
+    "the end of the plan's last burn)";
 
 struct ManeuverFlags {
   bool add = false;
@@ -88,7 +90,8 @@ std::optional<BurnTime> BurnTimeOption(const std::string& text, std::string& err
 }
 
 void AddTargetOptions(CLI::App* cmd, std::string& name, std::string& file) {
-  cmd->add_option("--target", name, "a body about the vessel's reference body, or a vessel")
+  cmd->add_option("--target", name,
+                  "a body orbiting the vessel's reference body, or a vessel (with --target-file)")
       ->required();
   cmd->add_option("--target-file", file,
                   "the target vessel's document, saved by \"vessel\" while it had the focus");
@@ -170,8 +173,10 @@ void AddManeuverCommands(CLI::App& plan, const Connector& connect, int& exitCode
 
   CLI::App* rdv = AddManeuver(
       plan, "rendezvous",
-      "plan a transfer to a target and the burn that matches its velocity (Lambert, least "
-      "delta-v over the next two orbits)",
+      "plan a transfer to a target and the burn that matches its velocity: Lambert arcs, departure "
+      "and "
+      "flight time searched over the next two orbits for the least delta-v (--json adds the "
+      "search's table)",
       connect, exitCode, [o](const PlanStart& start, const Situation& s, std::string& err) {
         const Target t = ResolveTarget(s, o->target, o->targetFile);
         if (!t.refusal.empty()) return err = t.refusal, ManeuverPlan{};
