@@ -118,6 +118,33 @@ TEST(ManeuverFlightTest, InclinationByTenDegrees) {
   EXPECT_NEAR(o.iDeg, 10, 0.05) << plan.output;
 }
 
+// Into the Moon's plane (5.1 degrees off the ecliptic): the orbit's normal
+// from simhost's state against the Moon's from the body tree.
+TEST(ManeuverFlightTest, MatchThePlaneOfTheMoon) {
+  Flight f;
+  ASSERT_TRUE(f.Ready()) << f.Tail();
+  const ClientRun plan = f.Client("plan match-plane --target Moon");
+  ASSERT_EQ(plan.exitCode, 0) << plan.output << f.Tail();
+  ASSERT_TRUE(f.Engage()) << f.Tail();
+  ASSERT_TRUE(f.FlyPlan()) << f.Tail();
+  const std::string bodies = f.Client("bodies --json").output;
+  const auto moon = bodies.find("\"name\": \"Moon\"");
+  ASSERT_NE(moon, std::string::npos) << bodies;
+  const double i = JsonNumber(bodies.substr(moon), "i");
+  const double node = JsonNumber(bodies.substr(moon), "theta");
+  // The link's frame: z the pole; the host's: y.
+  const Vec moonNormal{std::sin(i) * std::sin(node), -std::sin(i) * std::cos(node), std::cos(i)};
+  const auto s = f.Status();
+  const Vec r = ParseVec(s.at("rpos")), v = ParseVec(s.at("rvel"));
+  const Vec rl{r.x, r.z, r.y}, vl{v.x, v.z, v.y};
+  const Vec h{rl.y * vl.z - rl.z * vl.y, rl.z * vl.x - rl.x * vl.z, rl.x * vl.y - rl.y * vl.x};
+  const double apart = std::acos(std::min(1.0, Dot(h, moonNormal) / Norm(h))) / kDegree;
+  char figures[120];
+  std::snprintf(figures, sizeof figures, "%.4f deg from the Moon's plane", apart);
+  Report("match-plane", figures);
+  EXPECT_LT(apart, 0.05) << plan.output;
+}
+
 // The target: a cargo pod 150 km above the Explorer, 12 degrees ahead, its
 // plane tilted 0.2 degrees about the line to the Explorer.
 std::string RendezvousScenario() {
