@@ -95,6 +95,19 @@ TEST_F(PlanUploadTest, AddAppendsToThePlanTheModuleHolds) {
   EXPECT_GT(three[2].first, both[1].second + 120 / kSecondsPerDay);
 }
 
+// Both transfer commands say which of the two is cheaper; the
+// bi-elliptic one plans three burns.
+TEST_F(PlanUploadTest, TransfersSayWhichIsCheaper) {
+  const ClientRun hohmann = f_.Client("plan hohmann --to-altitude 2000");
+  ASSERT_EQ(hohmann.exitCode, 0) << hohmann.output;
+  EXPECT_NE(hohmann.output.find("cheaper than any bi-elliptic transfer"), std::string::npos)
+      << hohmann.output;
+  const ClientRun bi = f_.Client("plan bielliptic --to-altitude 2000 --via 2500");
+  ASSERT_EQ(bi.exitCode, 0) << bi.output;
+  EXPECT_NE(bi.output.find("the Hohmann transfer is cheaper"), std::string::npos) << bi.output;
+  EXPECT_EQ(f_.Windows().size(), 3u);
+}
+
 TEST_F(PlanUploadTest, ManeuversRefuseWhatCannotBeFlown) {
   struct Case {
     const char* args;

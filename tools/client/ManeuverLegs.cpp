@@ -3,18 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/client/Printf.h"
+
 namespace burnwise::client::legs {
 namespace {
 
 // An orbit rounder than this has no apsis to aim a burn at.
 constexpr double kLeastApsisEccentricity = 1e-4;
 constexpr double kLeadMargin = 1.1;
-
-std::string Line(const char* format, double a, double b = 0) {
-  char text[240];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
-}
 
 }  // namespace
 
@@ -31,7 +27,7 @@ std::optional<double> ImpulseTime(const PlanStart& from, const BurnTime& at, dou
   if (at.kind == BurnTime::kAfter) {
     const double t = from.seconds + at.seconds;
     if (t < earliest) {
-      refusal = Line(
+      refusal = Printf(
           "refused: a burn at +%.1f s would start %.1f s after the plan's start; it "
           "needs at least 120 s to turn the vessel",
           at.seconds, at.seconds - lead);
@@ -42,7 +38,7 @@ std::optional<double> ImpulseTime(const PlanStart& from, const BurnTime& at, dou
   const orbit::Elements el = orbit::ElementsFromState(from.state, from.mu);
   if (!(el.e >= kLeastApsisEccentricity) || !(el.e < 1)) {
     refusal =
-        Line("refused: the orbit (e = %.2g) has no apsis to burn at; give --at +SECONDS", el.e);
+        Printf("refused: the orbit (e = %.2g) has no apsis to burn at; give --at +SECONDS", el.e);
     return std::nullopt;
   }
   const double angle =
@@ -77,13 +73,13 @@ bool AddLeg(ManeuverPlan& plan, const std::string& what, double impulseSeconds,
   const double burnt = from.mass - leg.burn.massEnd;
   if (!(leg.burn.massEnd >= from.emptyMass)) {
     plan.refusal = "refused: " + what +
-                   Line(": %.1f m/s needs %.1f kg of propellant", leg.burn.deltaV, burnt) +
-                   Line(", the vessel has %.1f kg left", from.mass - from.emptyMass);
+                   Printf(": %.1f m/s needs %.1f kg of propellant", leg.burn.deltaV, burnt) +
+                   Printf(", the vessel has %.1f kg left", from.mass - from.emptyMass);
     return false;
   }
   if (leg.StartSeconds() < from.seconds + kTurnSeconds - 1e-6) {
     plan.refusal = "refused: " + what +
-                   Line(
+                   Printf(
                        ": the burn would start %.1f s after the one before it ends; it needs "
                        "120 s to turn the vessel",
                        leg.StartSeconds() - from.seconds);
@@ -120,7 +116,7 @@ orbit::Vec3 Horizontal(const orbit::State& s, const orbit::Vec3& n, double speed
 }
 
 std::string AltitudeText(const PlanStart& s, double radius) {
-  return Line("%.1f km", (radius - s.bodyRadius) / 1000);
+  return Printf("%.1f km", (radius - s.bodyRadius) / 1000);
 }
 
 }  // namespace burnwise::client::legs

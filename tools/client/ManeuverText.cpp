@@ -4,18 +4,13 @@
 #include <cstdio>
 
 #include "tools/client/JsonAnswer.h"
+#include "tools/client/Printf.h"
 
 namespace burnwise::client {
 namespace {
 
 constexpr double kAlong = 1 - 1e-6;
 constexpr double kDegree = orbit::kPi / 180;
-
-std::string Printf(const char* format, auto... values) {
-  char text[400];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
 
 }  // namespace
 

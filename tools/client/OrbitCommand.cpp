@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tools/client/JsonAnswer.h"
+#include "tools/client/Printf.h"
 
 namespace burnwise::client {
 namespace {
@@ -17,12 +18,6 @@ struct Event {
   const char* name;
   double seconds;  // from now; NaN when the orbit has no such point
 };
-
-std::string Printf(const char* format, auto... values) {
-  char text[300];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
 
 // The times to apoapsis, periapsis and the two nodes of a closed orbit.
 std::vector<Event> Events(const orbit::State& st, double mu, const orbit::Elements& el) {

@@ -10,6 +10,7 @@
 #include "tools/client/PlanPicture.h"
 #include "tools/client/PlanPrediction.h"
 #include "tools/client/PlanTarget.h"
+#include "tools/client/Printf.h"
 
 namespace burnwise::client {
 namespace {
@@ -20,12 +21,6 @@ constexpr int kArcPoints = 24;
 struct ShowOptions {
   std::string png, target, targetFile;
 };
-
-std::string Printf(const char* format, auto... values) {
-  char text[300];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
 
 std::string ApsidesText(const orbit::State& s, double mu, double radius) {
   const orbit::Elements el = orbit::ElementsFromState(s, mu);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tools/client/ManeuverLegs.h"
+#include "tools/client/Printf.h"
 
 namespace burnwise::client {
 namespace {
@@ -19,12 +20,6 @@ const char* const kNodes[2] = {"ascending node", "descending node"};
 // h x n, where the orbit crosses the target's plane going below it, first.
 const char* const kTargetNodes[2] = {"descending node on the target's plane",
                                      "ascending node on the target's plane"};
-
-std::string Format(const char* format, double a, double b = 0) {
-  char text[240];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
-}
 
 // The velocity of s turned about its position into the plane of normal n:
 // the same radial and horizontal speeds.
@@ -66,7 +61,7 @@ ManeuverPlan PlanPlaneBurn(const PlanStart& start, const Vec3& line,
                     TurnedInto(*s, n) - s->v, aim(*s, n))) {
     return plan;
   }
-  plan.summary = what + Format(": %.2f m/s in one burn", plan.legs[0].burn.deltaV);
+  plan.summary = what + Printf(": %.2f m/s in one burn", plan.legs[0].burn.deltaV);
   return plan;
 }
 
@@ -77,12 +72,12 @@ ManeuverPlan PlanInclination(const PlanStart& start, double inclination) {
   const Vec3 h = legs::Normal(start.state);
   const double now = std::acos(std::clamp(h.z, -1.0, 1.0));
   const std::string what =
-      Format("inclination %.3f -> %.3f deg", now / kDegree, inclination / kDegree);
+      Printf("inclination %.3f -> %.3f deg", now / kDegree, inclination / kDegree);
   if (std::fabs(now - inclination) < kSamePlane) {
     ManeuverPlan plan;
     plan.end = start;
     plan.refusal =
-        "refused: the orbit's inclination is " + Format("%.6f deg already", now / kDegree);
+        "refused: the orbit's inclination is " + Printf("%.6f deg already", now / kDegree);
     return plan;
   }
   // The ascending node; an orbit in the x-y plane has none, so any point of
@@ -116,7 +111,7 @@ ManeuverPlan PlanMatchPlane(const PlanStart& start, const Vec3& n, const std::st
   const Vec3 h = legs::Normal(start.state);
   const Vec3 line = orbit::Cross(h, n);
   const double apart = std::asin(std::min(1.0, orbit::Norm(line)));
-  const std::string what = "plane of " + target + Format(" (%.3f deg apart)", apart / kDegree);
+  const std::string what = "plane of " + target + Printf(" (%.3f deg apart)", apart / kDegree);
   if (orbit::Norm(line) < kSamePlane && orbit::Dot(h, n) > 0) {
     ManeuverPlan plan;
     plan.end = start;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tools/client/ManeuverLegs.h"
+#include "tools/client/Printf.h"
 #include "tools/orbit/Lambert.h"
 
 namespace burnwise::client {
@@ -67,12 +68,6 @@ std::string Number(double v) {
   char t[32];
   std::snprintf(t, sizeof t, "%.6g", v);
   return t;
-}
-
-std::string Format(const char* format, double a, double b = 0, double c = 0) {
-  char text[300];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  return text;
 }
 
 }  // namespace
@@ -141,7 +136,7 @@ ManeuverPlan PlanRendezvous(const PlanStart& start, const TargetMotion& target,
   }
   plan.summary =
       "rendezvous with " + name +
-      Format(": %.2f m/s in two burns (%.2f m/s as impulses), %.0f s of flight; ",
+      Printf(": %.2f m/s in two burns (%.2f m/s as impulses), %.0f s of flight; ",
              plan.legs[0].burn.deltaV + plan.legs[1].burn.deltaV, best.deltaV, best.flight) +
       "searched " + std::to_string(kDepartures) + " departures over two orbits x " +
       std::to_string(kFlightTimes) + " flight times";

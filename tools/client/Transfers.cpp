@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tools/client/ManeuverLegs.h"
+#include "tools/client/Printf.h"
 
 namespace burnwise::client {
 namespace {
@@ -18,12 +19,6 @@ constexpr double kBiellipticNever = 11.94;
 constexpr double kBiellipticAlways = 15.58;
 constexpr int kTransferRounds = 4;
 constexpr double kTransferMiss = 1;  // m
-
-std::string Format(const char* format, double a, double b = 0, double c = 0) {
-  char text[300];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  return text;
-}
 
 // Appends the burn at `at` that makes the burn point an apsis and puts the
 // opposite one at radius: its speed there by vis-viva.
@@ -99,7 +94,7 @@ double BiellipticDeltaV(double mu, double r1, double r2, double rb) {
 ManeuverPlan PlanCircularize(const PlanStart& start, const BurnTime& at) {
   ManeuverPlan plan = Begin(start);
   if (!AddCircularizeLeg(plan, at)) return plan;
-  plan.summary = "circularize: " + Format("%.2f m/s in one burn", TotalDeltaV(plan));
+  plan.summary = "circularize: " + Printf("%.2f m/s in one burn", TotalDeltaV(plan));
   return plan;
 }
 
@@ -123,7 +118,7 @@ ManeuverPlan PlanApsis(const PlanStart& start, bool apoapsis, double altitude, c
   if (!AddApsisLeg(plan, at, radius, apoapsis ? "apoapsis" : "periapsis")) return plan;
   plan.summary = std::string(apoapsis ? "apoapsis" : "periapsis") + " to " +
                  legs::AltitudeText(start, radius) +
-                 Format(": %.2f m/s in one burn", TotalDeltaV(plan));
+                 Printf(": %.2f m/s in one burn", TotalDeltaV(plan));
   return plan;
 }
 
@@ -151,20 +146,20 @@ ManeuverPlan PlanHohmann(const PlanStart& start, double altitude, std::optional<
   const double ratio = std::max(r1, r2) / std::min(r1, r2);
   std::string cheaper;
   if (ratio < kBiellipticNever) {
-    cheaper = Format("cheaper than any bi-elliptic transfer (radius ratio %.2f < 11.94)", ratio);
+    cheaper = Printf("cheaper than any bi-elliptic transfer (radius ratio %.2f < 11.94)", ratio);
   } else if (ratio > kBiellipticAlways) {
-    cheaper = Format(
+    cheaper = Printf(
         "a bi-elliptic transfer through any higher apoapsis is cheaper (radius ratio "
         "%.2f > 15.58): see plan bielliptic",
         ratio);
   } else {
-    cheaper = Format(
+    cheaper = Printf(
         "a bi-elliptic transfer through a high enough apoapsis is cheaper (radius "
         "ratio %.2f): see plan bielliptic",
         ratio);
   }
   plan.summary = "hohmann to " + legs::AltitudeText(start, r2) +
-                 Format(": %.2f m/s in two burns; ", TotalDeltaV(plan)) + cheaper;
+                 Printf(": %.2f m/s in two burns; ", TotalDeltaV(plan)) + cheaper;
   return plan;
 }
 
@@ -189,7 +184,7 @@ ManeuverPlan PlanBielliptic(const PlanStart& start, double altitude, double viaA
   const double bielliptic = BiellipticDeltaV(start.mu, rStart, r2, rb);
   plan.summary = "bielliptic to " + legs::AltitudeText(start, r2) + " through " +
                  legs::AltitudeText(start, rb) +
-                 Format(
+                 Printf(
                      ": %.2f m/s in three burns; as impulses %.2f m/s against a Hohmann "
                      "transfer's %.2f m/s: ",
                      TotalDeltaV(plan), bielliptic, hohmann) +
