@@ -1,7 +1,7 @@
 #include "tools/client/PlanDocument.h"
 
-#include <strings.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +24,14 @@ constexpr char kChanged[] = "burnwise-client: the module did not keep the plan a
 // comes back rounded.
 constexpr double kSameNumber = 1e-15;
 
-const Node* ChildNoCase(const Node* parent, const char* name) {
+// The first child element named name (one letter, as x, y and z are) in
+// either case.
+const Node* ChildNoCase(const Node* parent, char name) {
   for (const Node* c = parent->first_node(); c != nullptr; c = c->next_sibling()) {
-    if (c->type() == rapidxml::node_element && strcasecmp(c->name(), name) == 0) return c;
+    if (c->type() == rapidxml::node_element && c->name_size() == 1 &&
+        std::tolower(static_cast<unsigned char>(c->name()[0])) == name) {
+      return c;
+    }
   }
   return nullptr;
 }
@@ -63,8 +68,8 @@ std::optional<std::vector<PlannedBurn>> ParsePlanDocument(const std::string& doc
     const auto start = Number(m->first_node("mjdStart")), end = Number(m->first_node("mjdEnd"));
     const auto dv = Number(m->first_node("deltaV"));
     if (dir == nullptr || body == nullptr || !start || !end || !dv) return std::nullopt;
-    const auto x = Number(ChildNoCase(dir, "x")), y = Number(ChildNoCase(dir, "y")),
-               z = Number(ChildNoCase(dir, "z"));
+    const auto x = Number(ChildNoCase(dir, 'x')), y = Number(ChildNoCase(dir, 'y')),
+               z = Number(ChildNoCase(dir, 'z'));
     if (!x || !y || !z) return std::nullopt;
     burns.push_back({*start, *end, body->value(), *x, *y, *z, *dv});
   }
