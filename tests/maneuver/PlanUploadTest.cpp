@@ -123,6 +123,8 @@ TEST_F(PlanUploadTest, ManeuversRefuseWhatCannotBeFlown) {
       {"plan inclination --to 0", "already"},
       {"plan rendezvous --target Vulcan", "no body \"Vulcan\""},
       {"plan rendezvous --target Mars", "does not orbit Earth"},
+      // Days out to the Moon and more delta-v than the tank holds.
+      {"plan rendezvous --target Moon", "needs"},
       {"plan circularize --at later", "--at takes"},
   };
   ASSERT_EQ(f_.Client("plan burn --dir prograde --dv 20 --in 600").exitCode, 0);

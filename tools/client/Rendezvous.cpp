@@ -2,6 +2,7 @@
 // its departure and flight time searched over the next two of the vessel's
 // orbits for the least total delta-v, and the arrival burn that matches the
 // target's velocity.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -19,7 +20,7 @@ using orbit::Vec3;
 constexpr int kDepartures = 72;          // over two orbits
 constexpr int kFlightTimes = 40;         // from kShortestFlight to kLongestFlight
 constexpr double kShortestFlight = 0.1;  // of the vessel's period
-constexpr double kLongestFlight = 1.0;
+constexpr double kLongestFlight = 1.0;   // at least
 constexpr int kRefineRounds = 40;
 // m: transfers that dip lower than this above the surface are not flown
 // (the air of a body with one, the ground of one without).
@@ -81,7 +82,14 @@ ManeuverPlan PlanRendezvous(const PlanStart& start, const TargetMotion& target,
   // The grid: departures from the first moment a burn can start.
   const double first = kTurnSeconds + 60;
   const double dStep = (2 * period - first) / (kDepartures - 1);
-  const double fStep = (kLongestFlight - kShortestFlight) * period / (kFlightTimes - 1);
+  // Flights up to a period, or half again a Hohmann transfer's time where
+  // the target is farther out than that reaches.
+  double longest = kLongestFlight * period;
+  if (const auto t = target(start.seconds)) {
+    const double a = (orbit::Norm(start.state.r) + orbit::Norm(t->r)) / 2;
+    longest = std::max(longest, 1.5 * orbit::Period(start.mu, a) / 2);
+  }
+  const double fStep = (longest - kShortestFlight * period) / (kFlightTimes - 1);
   Candidate best;
   std::string table = "\"search\": {\"departure_s\": [";
   for (int i = 0; i < kDepartures; ++i) table += (i ? ", " : "") + Number(first + i * dStep);
@@ -111,8 +119,7 @@ ManeuverPlan PlanRendezvous(const PlanStart& start, const TargetMotion& target,
     for (const auto& [dd, df] : {std::pair{sd, 0.0}, {-sd, 0.0}, {0.0, sf}, {0.0, -sf}}) {
       // The search stays inside the grid's span.
       const double d = best.departure + dd, fl = best.flight + df;
-      if (d < first || d > 2 * period || fl < kShortestFlight * period ||
-          fl > kLongestFlight * period) {
+      if (d < first || d > 2 * period || fl < kShortestFlight * period || fl > longest) {
         continue;
       }
       const Candidate c = Evaluate(start, target, best.departure + dd, best.flight + df);
