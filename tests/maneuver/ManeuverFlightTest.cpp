@@ -108,6 +108,11 @@ TEST(ManeuverFlightTest, InclinationByTenDegrees) {
   ASSERT_TRUE(f.Ready()) << f.Tail();
   const ClientRun plan = f.Client("plan inclination --to 10");
   ASSERT_EQ(plan.exitCode, 0) << plan.output << f.Tail();
+  // An orbit in the ecliptic has no node: the first point a burn can start
+  // at becomes the ascending one.
+  EXPECT_NE(plan.output.find("at the ascending node"), std::string::npos) << plan.output;
+  ASSERT_EQ(f.Windows().size(), 1u);
+  EXPECT_LT((f.Windows()[0].first - f.Mjd()) * kSecondsPerDay, 600) << plan.output;
   ASSERT_TRUE(f.Engage()) << f.Tail();
   ASSERT_TRUE(f.FlyPlan()) << f.Tail();
   const Orbit o = ReadOrbit(f);

@@ -87,7 +87,7 @@ ManeuverPlan PlanInclination(const PlanStart& start, double inclination) {
     const double guess =
         2 * orbit::Norm(start.state.v) * std::sin(std::fabs(inclination - now) / 2);
     const double lead = orbit::BurnSeconds(start.engine, start.mass, guess / 2);
-    const auto first = legs::Coast(start, start.seconds + kTurnSeconds + lead * 1.1 + 1);
+    const auto first = legs::Coast(start, start.seconds + kTurnSeconds + lead * 1.1 + 10);
     if (first) node = first->r;
   }
   node = orbit::Unit(node);
