@@ -1,6 +1,5 @@
 #include "tools/client/PlanDocument.h"
 
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>

@@ -6,22 +6,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/client/PlanPictureStyle.h"
+
 namespace burnwise::client {
 namespace {
 
-constexpr int kWidth = 940, kHeight = 1000;
+using namespace picture;
+
+constexpr int kWidth = 1480, kHeight = 1000;
+// The altitude panel beside the plot.
+constexpr double kPanelLeft = 990, kPanelWidth = 450;
 constexpr double kPlotLeft = 90, kPlotTop = 150, kPlotSize = 800;  // px, square plot
 constexpr int kOrbitPoints = 721;
-constexpr char kFont[] = "DejaVu Sans";
-
-struct Colour {
-  double r, g, b;
-};
-const Colour kNowColour{0.35, 0.35, 0.35};
-const Colour kAfter[] = {{0.0, 0.45, 0.85}, {0.85, 0.35, 0.0}, {0.1, 0.6, 0.2},
-                         {0.6, 0.2, 0.7},   {0.75, 0.6, 0.0},  {0.0, 0.6, 0.6}};
-const Colour kBurnColour{0.85, 0.0, 0.1};
-const Colour kTargetColour{0.5, 0.5, 0.5};
 
 struct View {
   orbit::Vec3 p, q;
@@ -33,16 +29,6 @@ struct View {
     return kPlotTop + kPlotSize / 2 - orbit::Dot(v, q) / metresPerPixel;
   }
 };
-
-void SetColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
-
-void Text(cairo_t* cr, double x, double y, const std::string& s, double size, bool bold = false) {
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size);
-  cairo_move_to(cr, x, y);
-  cairo_show_text(cr, s.c_str());
-}
 
 // A label in a white box, so that it reads over the lines beneath.
 void Label(cairo_t* cr, double x, double y, const std::string& s, const Colour& c) {
@@ -202,6 +188,8 @@ bool DrawPlanPicture(const PlanPictureData& d, const orbit::Vec3& p, const orbit
   cairo_close_path(cr);
   cairo_fill(cr);
   cairo_restore(cr);
+
+  DrawAltitudePanel(cr, d, p, q, {kPanelLeft, kPlotTop, kPanelWidth, kPlotSize});
 
   // Labels last, over everything.
   Label(cr, v.X({}) - 20, v.Y({}) + 5, d.bodyName, {0.2, 0.3, 0.45});
