@@ -41,15 +41,7 @@ void Curve(cairo_t* cr, const Scale& s, const std::vector<orbit::Vec3>& pts, con
 }
 
 void Frame(cairo_t* cr, const Scale& s) {
-  const double span = s.high - s.low;
-  const double raw = span / 6, mag = std::pow(10, std::floor(std::log10(raw)));
-  double step = mag;
-  for (double m : {1.0, 2.0, 5.0, 10.0}) {
-    if (m * mag >= raw) {
-      step = m * mag;
-      break;
-    }
-  }
+  const double step = GridStep((s.high - s.low) / 6);
   cairo_set_line_width(cr, 1);
   for (double km = std::ceil(s.low / step) * step; km <= s.high; km += step) {
     cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);

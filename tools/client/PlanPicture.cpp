@@ -60,15 +60,7 @@ void Path(cairo_t* cr, const View& v, const std::vector<orbit::Vec3>& pts) {
 // The axes: a frame, grid lines at a round number of km, their labels.
 void Axes(cairo_t* cr, const View& v) {
   const double halfKm = kPlotSize / 2 * v.metresPerPixel / 1000;
-  const double raw = halfKm / 4;
-  const double mag = std::pow(10, std::floor(std::log10(raw)));
-  double step = mag;
-  for (double m : {1.0, 2.0, 5.0, 10.0}) {
-    if (m * mag >= raw) {
-      step = m * mag;
-      break;
-    }
-  }
+  const double step = GridStep(halfKm / 4);
   cairo_set_line_width(cr, 1);
   for (double km = -std::floor(halfKm / step) * step; km <= halfKm; km += step) {
     const double x = kPlotLeft + kPlotSize / 2 + km * 1000 / v.metresPerPixel;

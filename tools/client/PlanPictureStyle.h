@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ inline void Text(cairo_t* cr, double x, double y, const std::string& s, double s
   cairo_set_font_size(cr, size);
   cairo_move_to(cr, x, y);
   cairo_show_text(cr, s.c_str());
+}
+
+// The grid's step: 1, 2 or 5 times a power of ten, at least raw.
+inline double GridStep(double raw) {
+  const double mag = std::pow(10, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * mag >= raw) return m * mag;
+  }
+  return 10 * mag;
 }
 
 struct Rect {
