@@ -12,6 +12,12 @@ namespace {
 constexpr double kLeastApsisEccentricity = 1e-4;
 constexpr double kLeadMargin = 1.1;
 
+// Seconds from a burn's start to its impulse point, with room for the
+// finite burn, which comes out a little longer than the impulse.
+double LeadSeconds(const PlanStart& from, double deltaV) {
+  return orbit::BurnSeconds(from.engine, from.mass, deltaV / 2) * kLeadMargin + 1;
+}
+
 }  // namespace
 
 std::optional<orbit::State> Coast(const PlanStart& from, double seconds) {
@@ -20,8 +26,7 @@ std::optional<orbit::State> Coast(const PlanStart& from, double seconds) {
 
 std::optional<double> ImpulseTime(const PlanStart& from, const BurnTime& at, double deltaV,
                                   std::string& refusal) {
-  // The finite burn comes out a little longer than the impulse: room for it.
-  const double lead = orbit::BurnSeconds(from.engine, from.mass, deltaV / 2) * kLeadMargin + 1;
+  const double lead = LeadSeconds(from, deltaV);
   const double earliest = from.seconds + kTurnSeconds + lead;
   if (at.kind == BurnTime::kEarliest) return earliest;
   if (at.kind == BurnTime::kAfter) {
@@ -29,8 +34,8 @@ std::optional<double> ImpulseTime(const PlanStart& from, const BurnTime& at, dou
     if (t < earliest) {
       refusal = Printf(
           "refused: a burn at +%.1f s would start %.1f s after the plan's start; it "
-          "needs at least 120 s to turn the vessel",
-          at.seconds, at.seconds - lead);
+          "needs at least %.0f s to turn the vessel",
+          at.seconds, at.seconds - lead, kTurnSeconds);
       return std::nullopt;
     }
     return t;
@@ -49,7 +54,7 @@ std::optional<double> ImpulseTime(const PlanStart& from, const BurnTime& at, dou
 }
 
 double TimeAtDirection(const PlanStart& from, const orbit::Vec3& u, double deltaV) {
-  const double lead = orbit::BurnSeconds(from.engine, from.mass, deltaV / 2) * kLeadMargin + 1;
+  const double lead = LeadSeconds(from, deltaV);
   const double angle = orbit::AngleToDirection(from.state, u);
   double t = from.seconds + orbit::SecondsToAdvance(from.state, from.mu, angle);
   const double period = orbit::Period(from.mu, orbit::ElementsFromState(from.state, from.mu).a);
@@ -81,8 +86,8 @@ bool AddLeg(ManeuverPlan& plan, const std::string& what, double impulseSeconds,
     plan.refusal = "refused: " + what +
                    Printf(
                        ": the burn would start %.1f s after the one before it ends; it needs "
-                       "120 s to turn the vessel",
-                       leg.StartSeconds() - from.seconds);
+                       "%.0f s to turn the vessel",
+                       leg.StartSeconds() - from.seconds, kTurnSeconds);
     return false;
   }
   plan.legs.push_back(leg);
