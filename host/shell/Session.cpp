@@ -107,7 +107,7 @@ void ConsoleLoop(Session& session, const SessionOptions& o) {
   if (o.script.empty() && ConsoleIsTerminal()) {
     terminal = std::make_unique<ConsoleTerminal>(
         session.Output(), [queue](std::string l) { queue->Push(std::move(l)); },
-        [queue] { queue->End(); });
+        [queue] { queue->End(); }, ConsoleCommandNames);
     session.terminal = true;
   } else {
     StartReader(queue, o.script);

@@ -1,8 +1,12 @@
 // A small module for the loader tests. Every entry point it runs writes a
 // "TestModule: ..." line to the host log; its scenario block is kept as read
-// and written back unchanged; its MFD mode "TestLines" draws a line and a text.
+// and written back unchanged; its MFD mode "TestLines" draws a line and a text,
+// and says on stdout, from a thread of its own, which button was pressed (as
+// a hosted program prints its lines).
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/api/HostApi.h"
@@ -32,6 +36,9 @@ class TestModuleObject : public oapi::Module {
 class TestLinesMfd : public MFD2 {
  public:
   TestLinesMfd(DWORD w, DWORD h, VESSEL* v) : MFD2(w, h, v) {}
+  ~TestLinesMfd() override {
+    for (auto& t : printers_) t.join();
+  }
   bool Update(oapi::Sketchpad* skp) override {
     Log("redraw");
     Title(skp, "Test Lines");
@@ -42,6 +49,10 @@ class TestLinesMfd : public MFD2 {
   }
   bool ConsumeButton(int bt, int event) override {
     Log("button " + std::to_string(bt) + " event " + std::to_string(event));
+    printers_.emplace_back([bt] {
+      std::printf("TestModule: button %d pressed, said on stdout\n", bt);
+      std::fflush(stdout);
+    });
     InvalidateDisplay();
     return bt < 2;
   }
@@ -57,6 +68,9 @@ class TestLinesMfd : public MFD2 {
         std::to_string((wparam >> 16) & 0xFFFF) + (lparam ? " with vessel" : " without vessel"));
     return reinterpret_cast<OAPI_MSGTYPE>(mfd);
   }
+
+ private:
+  std::vector<std::thread> printers_;
 };
 
 }  // namespace
