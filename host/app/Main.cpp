@@ -2,6 +2,7 @@
 // scenario, runs the simulation and a console (stdin or --script).
 #include <CLI/CLI.hpp>
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -68,7 +69,14 @@ int main(int argc, char** argv) {
   app.add_option("--modules", modules, "modules to load, e.g. Burnwise,BurnwiseDlg (default: all)");
   app.add_option("--dt", o.frameLength, "frame length in seconds")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (!text.empty() && *end == '\0' && v > 0 && std::isfinite(v)) return "";
+            return "expects a number of seconds above 0, not \"" + text + "\"";
+          },
+          "SECONDS"));
   auto* rt = app.add_flag("--realtime", realtime, "step in real time (the default)");
   auto* fast = app.add_flag("--fast", o.fast, "run the commands as fast as they can");
   rt->excludes(fast);
