@@ -178,7 +178,7 @@ struct ConsoleTerminal::Impl {
     }
     std::string list;
     for (const auto& m : matches) list += (list.empty() ? "" : "  ") + m;
-    std::fprintf(t.term, "\r\n%s\r\n", list.c_str());
+    std::fprintf(t.term, "\n%s\n", list.c_str());
     std::fflush(t.term);
     return CC_REDISPLAY;
   }
