@@ -63,7 +63,10 @@ int main(int argc, char** argv) {
 
   CLI::App app{"simhost: stand-in simulator host for the Burnwise modules"};
   app.set_version_flag("--version", kVersion);
-  app.add_option("--root", o.root, "simulator root")->capture_default_str();
+  // The last --root counts, so that scripts/run --root DIR moves its root.
+  app.add_option("--root", o.root, "simulator root")
+      ->capture_default_str()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("--scenario", o.scenario,
                  "scenario file (a path, or a name in <root>/Scenarios; default default.scn)");
   app.add_option("--modules", modules, "modules to load, e.g. Burnwise,BurnwiseDlg (default: all)");
