@@ -312,8 +312,7 @@ const std::map<std::string, Builtin>& Builtins() {
         "  it starts (raise the warp or --dt, or run in parts)\n"
         "  on a terminal: progress once a second after 3 s; Ctrl-C ends the run, not the "
         "session\n"}},
-      {"until",
-       {CmdUntil, "until MJD: run on up to a date", "  the same limits as run\n"}},
+      {"until", {CmdUntil, "until MJD: run on up to a date", "  the same limits as run\n"}},
       {"warp",
        {CmdWarp, "warp [FACTOR]: set the time acceleration (alone: show it)",
         "  FACTOR above 0; a module may lower it again as a burn comes near\n"}},

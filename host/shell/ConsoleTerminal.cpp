@@ -313,8 +313,7 @@ bool TakeConsoleInterrupt() { return false; }
 struct ConsoleTerminal::Impl {};
 
 ConsoleTerminal::ConsoleTerminal(ConsoleOutput&, std::function<void(std::string)>,
-                                 std::function<void()>,
-                                 std::function<std::vector<std::string>()>) {
+                                 std::function<void()>, std::function<std::vector<std::string>()>) {
   throw std::logic_error("this build has no terminal line editor");
 }
 ConsoleTerminal::~ConsoleTerminal() = default;

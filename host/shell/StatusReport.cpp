@@ -102,8 +102,7 @@ void PrintStatus(HostState& host, std::ostream& out) {
       // Heights above the surface, as a pilot reads them; an orbit that is
       // not bound has no apoapsis.
       line("periapsis-altitude", Num(o.periapsis - ref->Radius()), "m");
-      line("apoapsis-altitude", Num(o.apoapsis > 0 ? o.apoapsis - ref->Radius() : INFINITY),
-           "m");
+      line("apoapsis-altitude", Num(o.apoapsis > 0 ? o.apoapsis - ref->Radius() : INFINITY), "m");
     }
     const Mat3& m = v->Rotation();
     std::string rot;

@@ -181,8 +181,8 @@ TEST(ClientWait, WaitSaysSoOnceAndGivesUpWithTheAddress) {
   EXPECT_EQ(waited.code, 1);
   EXPECT_EQ(waited.err, "burnwise-client: no link at " + at +
                             " yet (Connection refused); waiting up to 0.3 s for it\n"
-                            "burnwise-client: no link at " + at +
-                            " after waiting 0.3 s: Connection refused\n");
+                            "burnwise-client: no link at " +
+                            at + " after waiting 0.3 s: Connection refused\n");
   const ClientRun once = RunClient("greeting", "BURNWISE_LISTEN=" + port);
   EXPECT_EQ(once.code, 1);
   EXPECT_EQ(once.err, "burnwise-client: no link at " + at + ": Connection refused\n");

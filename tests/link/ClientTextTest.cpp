@@ -120,8 +120,8 @@ TEST(ClientEndedBurns, OnlyBurnsWhoseWindowHasPassedAreMarked) {
   const struct {
     double now;
     size_t marks;
-  } kDates[] = {{55000.0, 0}, {55000.2, 0}, {55000.2000001, 1}, {55000.5, 1},
-                {55000.51, 2}, {55002, 3}};
+  } kDates[] = {{55000.0, 0}, {55000.2, 0},  {55000.2000001, 1},
+                {55000.5, 1}, {55000.51, 2}, {55002, 3}};
   for (const auto& d : kDates) {
     const std::string text = MarkEndedInXml(kPlan, d.now);
     size_t marks = 0;

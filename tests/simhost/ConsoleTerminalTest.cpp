@@ -144,8 +144,8 @@ TEST(ConsoleTerminal, TabCompletesCommandNames) {
     const char* keys;
     const char* shows;  // what the terminal shows after the keys
   } kCases[] = {
-      {"sta\t\r", "end-status"},               // "status " completed and run
-      {"wa\t\r", "warp: 1\r\n"},               // "warp " alone shows the warp
+      {"sta\t\r", "end-status"},                 // "status " completed and run
+      {"wa\t\r", "warp: 1\r\n"},                 // "warp " alone shows the warp
       {"s\t", "save  sleep  status  step\r\n"},  // where the names part
       {"\x15help mf\t\r", "  mfd modes: the modes there are"},
       // As far as "window" and "windows" agree; the s makes it the second.

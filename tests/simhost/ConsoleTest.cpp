@@ -202,12 +202,23 @@ TEST(Console, StatusGivesStableKeys) {
   // The vessel alone, and the stack with the docked cargo pod.
   EXPECT_NEAR(std::stod(status["e"]), 0.0, 1e-6);
   // Each value carries its unit (none for counts, names and ratios).
-  const std::map<std::string, std::string> kUnits = {
-      {"mjd", " d"},      {"simt", " s"},        {"warp", " x"},  {"rpos", " m"},
-      {"rvel", " m/s"},   {"altitude", " m"},    {"i", " rad"},   {"period", " s"},
-      {"avel", " rad/s"}, {"propellant", " kg"}, {"mass", " kg"}, {"step", ""},
-      {"e", ""},          {"group0", ""},        {"apoapsis-altitude", " m"},
-      {"periapsis-altitude", " m"},               {"stack-mass", " kg"}};
+  const std::map<std::string, std::string> kUnits = {{"mjd", " d"},
+                                                     {"simt", " s"},
+                                                     {"warp", " x"},
+                                                     {"rpos", " m"},
+                                                     {"rvel", " m/s"},
+                                                     {"altitude", " m"},
+                                                     {"i", " rad"},
+                                                     {"period", " s"},
+                                                     {"avel", " rad/s"},
+                                                     {"propellant", " kg"},
+                                                     {"mass", " kg"},
+                                                     {"step", ""},
+                                                     {"e", ""},
+                                                     {"group0", ""},
+                                                     {"apoapsis-altitude", " m"},
+                                                     {"periapsis-altitude", " m"},
+                                                     {"stack-mass", " kg"}};
   for (const auto& [key, unit] : kUnits) {
     const std::string& value = status[key];
     const size_t space = value.rfind(' ');
@@ -352,13 +363,15 @@ TEST(Console, TheCommandLineHelpVersionAndUsageErrors) {
       {{"--bogus"}, 2, "simhost: unknown option --bogus; see simhost --help"},
       {{"-V"}, 2, "simhost: unknown option -V; see simhost --help"},
       {{"--fast", "extra"}, 2, "simhost: unexpected argument extra; see simhost --help"},
-      {{"--dt", "abc"}, 2,
+      {{"--dt", "abc"},
+       2,
        "simhost: --dt: expects a number of seconds above 0, not \"abc\"; see simhost --help"},
-      {{"--dt", "0"}, 2,
+      {{"--dt", "0"},
+       2,
        "simhost: --dt: expects a number of seconds above 0, not \"0\"; see simhost --help"},
-      {{"--fast", "--realtime"}, 2,
-       "simhost: --realtime excludes --fast; see simhost --help"},
-      {{"--telemetry", "t.csv:0"}, 2,
+      {{"--fast", "--realtime"}, 2, "simhost: --realtime excludes --fast; see simhost --help"},
+      {{"--telemetry", "t.csv:0"},
+       2,
        "simhost: --telemetry: N must be a whole number of steps from 1; see simhost --help"},
   };
   for (const auto& c : kCases) {
@@ -385,12 +398,14 @@ TEST(Console, AnswersThatSayWhatToDo) {
     const char* line;
     std::vector<std::string> answer;
   } kCases[] = {
-      {"stauts", {"error: unknown command \"stauts\"; did you mean status? (help lists the "
-                  "commands)"}},
+      {"stauts",
+       {"error: unknown command \"stauts\"; did you mean status? (help lists the "
+        "commands)"}},
       {"hlep", {"error: unknown command \"hlep\"; did you mean help? (help lists the commands)"}},
       {"xyzzy", {"error: unknown command \"xyzzy\" (help lists the commands)"}},
-      {"help stat", {"error: help: unknown command \"stat\"; did you mean status? (help lists "
-                     "the commands)"}},
+      {"help stat",
+       {"error: help: unknown command \"stat\"; did you mean status? (help lists "
+        "the commands)"}},
       {"warp", {"warp: 1"}},
       {"status extra", {"error: status takes no arguments (got \"extra\")"}},
       {"mfd close now", {"error: mfd close takes no arguments (got \"now\")"}},
@@ -429,10 +444,9 @@ TEST(Console, HelpListsEveryCommandOnceSorted) {
   lines.pop_back();
   std::vector<std::string> names;
   for (const auto& l : lines) names.push_back(l.substr(0, l.find_first_of(" :")));
-  const std::vector<std::string> kNames = {"cmd",  "delete", "focus", "help",  "mfd",
-                                           "quit", "run",    "save",  "sleep", "status",
-                                           "step", "type",   "until", "warp",  "window",
-                                           "windows"};
+  const std::vector<std::string> kNames = {"cmd",   "delete", "focus",  "help",   "mfd",  "quit",
+                                           "run",   "save",   "sleep",  "status", "step", "type",
+                                           "until", "warp",   "window", "windows"};
   EXPECT_EQ(names, kNames);
   for (const auto& l : lines) EXPECT_EQ(l.rfind("help:", 0), std::string::npos) << l;
 
@@ -473,8 +487,8 @@ TEST(Console, AFailedListenIsExplainedOnTheConsole) {
     const auto out = sim.Output();
     const auto ready = std::find(out.begin(), out.end(), "simhost ready");
     std::vector<std::string> before(out.begin(), ready);
-    const std::vector<std::string> kLines = {
-        "log: Burnwise Error: bind failed with error: 10048", note};
+    const std::vector<std::string> kLines = {"log: Burnwise Error: bind failed with error: 10048",
+                                             note};
     EXPECT_EQ(before, quiet ? std::vector<std::string>{note} : kLines);
     EXPECT_TRUE(sim.WaitForLog("^Burnwise Error: bind failed with error: 10048$"));
   }

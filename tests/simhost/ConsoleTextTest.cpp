@@ -56,25 +56,20 @@ TEST(ListenFailureNote, OtherLinesGetNone) {
 }
 
 TEST(NearestCommand, SuggestsWhatATypingErrorMeant) {
-  const std::vector<std::string> kNames = {"cmd",  "delete", "focus", "help",  "mfd",
-                                           "quit", "run",    "save",  "sleep", "status",
+  const std::vector<std::string> kNames = {"cmd",  "delete", "focus", "help",   "mfd",
+                                           "quit", "run",    "save",  "sleep",  "status",
                                            "step", "until",  "warp",  "window", "windows"};
   const struct {
     const char* typed;
     std::optional<std::string> meant;
   } kCases[] = {
-      {"stauts", "status"},  // two letters swapped
-      {"hlep", "help"},
-      {"staus", "status"},  // a letter left out
-      {"quitt", "quit"},    // one added
-      {"wrap", "warp"},
-      {"stat", "status"},  // the beginning of one name only
-      {"del", "delete"},
-      {"mdf", "mfd"},
-      {"wnidows", "windows"},
-      {"s", std::nullopt},  // the beginning of several, and far from all
-      {"xyzzy", std::nullopt},
-      {"steep", "sleep"},  // as near to sleep as to step: the first
+      {"stauts", "status"},                          // two letters swapped
+      {"hlep", "help"},        {"staus", "status"},  // a letter left out
+      {"quitt", "quit"},                             // one added
+      {"wrap", "warp"},        {"stat", "status"},   // the beginning of one name only
+      {"del", "delete"},       {"mdf", "mfd"},
+      {"wnidows", "windows"},  {"s", std::nullopt},  // the beginning of several, and far from all
+      {"xyzzy", std::nullopt}, {"steep", "sleep"},   // as near to sleep as to step: the first
       {"", std::nullopt},
   };
   for (const auto& c : kCases) EXPECT_EQ(NearestCommand(c.typed, kNames), c.meant) << c.typed;

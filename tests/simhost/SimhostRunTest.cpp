@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -226,13 +226,12 @@ TEST(SimhostRun, ASecondSimhostOnTheSameRootIsRefused) {
     o.args = {"--root", root, "--fast", "--modules", "none"};
     SimProcess second(o);
     EXPECT_EQ(second.Wait(), 1);
-    EXPECT_EQ(second.Errors(),
-              std::vector<std::string>{"simhost: the simulator root " + root +
-                                       " is in use by simhost process " +
-                                       std::to_string(first.Pid()) +
-                                       "; quit that one, or give this run a root of its own: "
-                                       "--root DIR, a copy of " +
-                                       root});
+    EXPECT_EQ(second.Errors(), std::vector<std::string>{
+                                   "simhost: the simulator root " + root +
+                                   " is in use by simhost process " + std::to_string(first.Pid()) +
+                                   "; quit that one, or give this run a root of its own: "
+                                   "--root DIR, a copy of " +
+                                   root});
     EXPECT_TRUE(second.Output().empty());
 
     ASSERT_TRUE(first.Send("step 3"));

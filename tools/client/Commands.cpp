@@ -210,7 +210,8 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
   groups.plan->require_subcommand(1);
   auto planJson = std::make_shared<bool>(false);
   AddLinked(*groups.plan, "get", "print the stored plan (\"04\"), burns that have ended marked",
-            connect, exitCode, [planJson](LinkConnection& link) { return PrintPlan(link, *planJson); })
+            connect, exitCode,
+            [planJson](LinkConnection& link) { return PrintPlan(link, *planJson); })
       ->add_flag("--json", *planJson, kJsonHelp);
   AddLinked(*groups.plan, "clear", "upload an empty plan (\"03\"), then print the stored plan",
             connect, exitCode, ClearPlan);

@@ -26,9 +26,9 @@ std::optional<double> ElementNumber(const std::string& text, const std::string& 
 
 // Inserts, after each maneuver's opening tag, what `mark` gives for it
 // (ended or not); the text between stays as it is.
-std::string MarkManeuvers(const std::string& plan, double nowMjd,
-                          const std::function<std::string(bool ended, const std::string& indent,
-                                                          double mjdEnd)>& mark) {
+std::string MarkManeuvers(
+    const std::string& plan, double nowMjd,
+    const std::function<std::string(bool ended, const std::string& indent, double mjdEnd)>& mark) {
   std::string out;
   size_t copied = 0;
   for (size_t at = plan.find(kOpen); at != std::string::npos; at = plan.find(kOpen, at + 1)) {

@@ -34,8 +34,8 @@ bool ConnectOrWait(LinkConnection& link, const LinkAddress& address,
   }
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g s", waitSeconds);
-  err << "burnwise-client: no link at " << at << " yet (" << link.LastError()
-      << "); waiting up to " << seconds << " for it\n";
+  err << "burnwise-client: no link at " << at << " yet (" << link.LastError() << "); waiting up to "
+      << seconds << " for it\n";
   if (link.Connect(address.host, address.port, timeout, Millis(waitSeconds))) return true;
   err << "burnwise-client: no link at " << at << " after waiting " << seconds << ": "
       << link.LastError() << "\n";

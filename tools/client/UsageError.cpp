@@ -74,8 +74,8 @@ int ReportUsageError(const CLI::App& app, const CLI::ParseError& error, std::ost
     err << "burnwise-client: " << (path.empty() ? "give a command" : "'" + path + "' needs one of")
         << ": " << CommandList(*at) << " (--help tells more)\n";
   } else {
-    err << "burnwise-client: " << error.what() << "; see " << kName
-        << HelpPathOf(app, error.what()) << " --help\n";
+    err << "burnwise-client: " << error.what() << "; see " << kName << HelpPathOf(app, error.what())
+        << " --help\n";
   }
   return kExitUsage;
 }
