@@ -356,8 +356,8 @@ std::map<std::string, std::string> HelpTexts() {
 
 std::string UnknownCommand(const std::string& name) {
   std::string text = "unknown command \"" + name + "\"";
-  if (auto near = NearestCommand(name, ConsoleCommandNames())) {
-    text += "; did you mean " + *near + "?";
+  if (auto meant = NearestCommand(name, ConsoleCommandNames())) {
+    text += "; did you mean " + *meant + "?";
   }
   return text + " (help lists the commands)";
 }
