@@ -238,7 +238,8 @@ struct ConsoleTerminal::Impl {
     el_set(el, EL_PROMPT, Prompt);
     el_set(el, EL_CLIENTDATA, this);
     el_set(el, EL_GETCFN, GetKey);
-    el_set(el, EL_ADDFN, "simhost-complete", "complete a command name", Complete);
+    // The wide form keeps our names; the narrow one copies them and never frees the copies.
+    el_wset(el, EL_ADDFN, L"simhost-complete", L"complete a command name", Complete);
     el_set(el, EL_BIND, "^I", "simhost-complete", nullptr);
     while (!stop.load()) {
       int count = 0;
