@@ -66,15 +66,7 @@ void AddPlanAddCommand(CLI::App& plan, const Connector& connect, int& exitCode) 
       "add",
       "size one burn as \"plan burn\" does, from the mass the plan's burns leave, append it "
       "to the module's plan and read it back");
-  add->add_option("--dir", request->direction,
-                  "prograde|retrograde|normal|antinormal|outward|inward|X,Y,Z")
-      ->required();
-  add->add_option("--dv", request->deltaV, "delta-v, m/s")->required();
-  auto* at = add->add_option("--at", request->atMjd, "start (or middle) as MJD");
-  auto* in = add->add_option("--in", request->inSeconds, "start (or middle) in seconds from now");
-  at->excludes(in);
-  add->add_option("--ref", request->refBody, "reference body (default: gravity reference)");
-  add->add_flag("--centred", request->centred, "put the window's middle at the given time");
+  AddBurnOptions(*add, *request);
   add->callback([request, connect, &exitCode] {
     LinkConnection link;
     exitCode = connect(link) ? RunPlanAdd(link, *request) : kExitLinkFailure;
