@@ -125,7 +125,6 @@ TEST_F(PlanUploadTest, ManeuversRefuseWhatCannotBeFlown) {
       {"plan rendezvous --target Mars", "does not orbit Earth"},
       // Days out to the Moon and more delta-v than the tank holds.
       {"plan rendezvous --target Moon", "needs"},
-      {"plan circularize --at later", "--at takes"},
   };
   ASSERT_EQ(f_.Client("plan burn --dir prograde --dv 20 --in 600").exitCode, 0);
   const auto stored = f_.Windows();
@@ -135,6 +134,12 @@ TEST_F(PlanUploadTest, ManeuversRefuseWhatCannotBeFlown) {
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
   }
   EXPECT_EQ(f_.Windows(), stored);
+  // A value no maneuver takes is a usage error, before anything connects.
+  const ClientRun later = f_.Client("plan circularize --at later");
+  EXPECT_EQ(later.exitCode, 2) << later.output;
+  EXPECT_NE(later.output.find("--at: expects apoapsis, periapsis or +SECONDS, not \"later\""),
+            std::string::npos)
+      << later.output;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "tools/client/BurnPlanner.h"
 #include "tools/client/ManeuverText.h"
+#include "tools/client/OptionChecks.h"
 #include "tools/client/PlanPrediction.h"
 #include "tools/client/PlanTarget.h"
 
@@ -21,6 +22,17 @@ constexpr char kJsonHelp[] = "print the plan as JSON";
 constexpr char kAtHelp[] =
     "apoapsis, periapsis or +SECONDS: the next one far enough ahead, from now (with --add from "
     "the end of the plan's last burn)";
+
+// --at checked as it is parsed, before anything connects.
+CLI::Validator BurnTimeName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        return ParseBurnTime(text)
+                   ? ""
+                   : "expects apoapsis, periapsis or +SECONDS, not \"" + text + "\"";
+      },
+      "WHEN");
+}
 
 struct ManeuverFlags {
   bool add = false;
@@ -112,7 +124,7 @@ void AddManeuverCommands(CLI::App& plan, const Connector& connect, int& exitCode
                     const auto at = BurnTimeOption(o->at, err);
                     return at ? PlanCircularize(start, *at) : ManeuverPlan{};
                   });
-  circ->add_option("--at", o->at, kAtHelp)->required();
+  circ->add_option("--at", o->at, kAtHelp)->required()->check(BurnTimeName());
 
   CLI::App* apsis = AddManeuver(
       plan, "apsis", "plan a burn that moves the apsis opposite the burn point", connect, exitCode,
@@ -125,10 +137,12 @@ void AddManeuverCommands(CLI::App& plan, const Connector& connect, int& exitCode
         }
         return PlanApsis(start, apo, (apo ? o->apoapsis : o->periapsis) * 1000, *at);
       });
-  auto* apoOpt = apsis->add_option("--apoapsis", o->apoapsis, "new apoapsis altitude, km");
-  auto* periOpt = apsis->add_option("--periapsis", o->periapsis, "new periapsis altitude, km");
+  auto* apoOpt = apsis->add_option("--apoapsis", o->apoapsis, "new apoapsis altitude, km")
+                     ->check(FiniteNumber("an altitude in km"));
+  auto* periOpt = apsis->add_option("--periapsis", o->periapsis, "new periapsis altitude, km")
+                      ->check(FiniteNumber("an altitude in km"));
   apoOpt->excludes(periOpt);
-  apsis->add_option("--at", o->at, kAtHelp)->required();
+  apsis->add_option("--at", o->at, kAtHelp)->required()->check(BurnTimeName());
 
   CLI::App* hohmann = AddManeuver(
       plan, "hohmann", "plan a Hohmann transfer to a circular orbit (two burns)", connect, exitCode,
@@ -137,7 +151,9 @@ void AddManeuverCommands(CLI::App& plan, const Connector& connect, int& exitCode
         if (!err.empty()) return ManeuverPlan{};
         return PlanHohmann(start, o->altitude * 1000, at);
       });
-  hohmann->add_option("--to-altitude", o->altitude, "altitude of the new orbit, km")->required();
+  hohmann->add_option("--to-altitude", o->altitude, "altitude of the new orbit, km")
+      ->required()
+      ->check(FiniteNumber("an altitude in km"));
   hohmann->add_option("--at", o->at,
                       "first burn: " + std::string(kAtHelp) +
                           " (default: at once on a round orbit, else the apsis)");
@@ -149,9 +165,13 @@ void AddManeuverCommands(CLI::App& plan, const Connector& connect, int& exitCode
         if (!err.empty()) return ManeuverPlan{};
         return PlanBielliptic(start, o->altitude * 1000, o->via * 1000, at);
       });
-  bi->add_option("--to-altitude", o->altitude, "altitude of the new orbit, km")->required();
-  bi->add_option("--via", o->via, "apoapsis altitude of the transfer, km")->required();
-  bi->add_option("--at", o->at, "first burn: " + std::string(kAtHelp));
+  bi->add_option("--to-altitude", o->altitude, "altitude of the new orbit, km")
+      ->required()
+      ->check(FiniteNumber("an altitude in km"));
+  bi->add_option("--via", o->via, "apoapsis altitude of the transfer, km")
+      ->required()
+      ->check(FiniteNumber("an altitude in km"));
+  bi->add_option("--at", o->at, "first burn: " + std::string(kAtHelp))->check(BurnTimeName());
 
   CLI::App* inc =
       AddManeuver(plan, "inclination", "plan a plane change to an inclination, at the cheaper node",
