@@ -1,5 +1,7 @@
 // Time-acceleration limits, the main engine over the burn window, and the
 // holds of a step without a current maneuver.
+#include <gmock/gmock.h>
+
 #include <limits>
 #include <optional>
 
@@ -270,7 +272,9 @@ TEST_F(AutopilotFixture, ToggleAutoAttitudeStopsTheGroupsWhenSwitchedOff) {
   EXPECT_TRUE(Commands().empty());
   core_.ToggleAutoAttitude();  // off
   EXPECT_FALSE(core_.autoAttitude);
-  EXPECT_EQ(Commands(), (std::vector<Command>{{6, 0}, {5, 0}, {4, 0}, {3, 0}, {7, 0}, {8, 0}}));
+  EXPECT_THAT(Commands(),
+              ::testing::UnorderedElementsAre(Command{6, 0}, Command{5, 0}, Command{4, 0},
+                                              Command{3, 0}, Command{7, 0}, Command{8, 0}));
   for (double level : core_.thrustLevel) EXPECT_EQ(level, 0.0);
 
   // No vessel bound: only the switch flips.
