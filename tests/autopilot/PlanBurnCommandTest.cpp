@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -150,3 +151,60 @@ TEST_F(PlanBurnCommandTest, RefusesWhatTheSimulationRulesOut) {
 }
 
 }  // namespace
+
+// A plan that arrives by "plan put", or by a bare upload after "plan clear",
+// is flown: both bind the focus vessel first, as "plan burn" does, and the
+// module flies a plan only for a vessel it has bound.
+TEST_F(PlanBurnCommandTest, PlanPutAndPlanClearBindTheFocusVessel) {
+  struct Case {
+    const char* name;
+    bool clearThenRaw;  // "plan clear", then the document by "raw 03"
+  };
+  for (const Case c : {Case{"plan put", false}, Case{"plan clear, raw 03", true}}) {
+    SCOPED_TRACE(c.name);
+    // A host of its own: nothing bound before the case's commands.
+    port_ = FreeTcpPort();
+    SimProcess sim({"--modules", "Burnwise"},
+                   {{"BURNWISE_LISTEN", "127.0.0.1:" + std::to_string(port_)}});
+    const double nowMjd = std::stod(sim.Status()["mjd"]);
+    const double start = nowMjd + 30.0 / 86400.0, end = start + 2.0 / 86400.0;
+    char window[200];
+    std::snprintf(window, sizeof window, "<mjdStart>%.10f</mjdStart><mjdEnd>%.10f</mjdEnd>", start,
+                  end);
+    const std::string document = std::string("<ArrayOfManeuverData><ManeuverData>") + window +
+                                 "<refBodyName>Earth</refBodyName><thrustDir><x>0</x><y>1</y>"
+                                 "<z>0</z></thrustDir><deltaV>1</deltaV></ManeuverData>"
+                                 "</ArrayOfManeuverData>";
+    burnwise::test::TempDir dir;
+    const auto file = dir.Path() / "plan.xml";
+    std::ofstream(file) << document;
+    if (c.clearThenRaw) {
+      ASSERT_EQ(Client("plan clear").exitCode, 0);
+      ASSERT_EQ(Client("raw 03 '" + document + "'").exitCode, 0);
+    } else {
+      ASSERT_EQ(Client("plan put " + file.string()).exitCode, 0);
+    }
+    ASSERT_TRUE(sim.Send("mfd open Burnwise"));
+    ASSERT_TRUE(sim.Send("mfd press 0"));  // AB
+    char until[64];
+    std::snprintf(until, sizeof until, "until %.10f", end + 5.0 / 86400.0);
+    ASSERT_TRUE(sim.Send(until));
+    // The console's last lines, for a failure.
+    auto tail = [&] {
+      const auto lines = sim.Output();
+      std::string text;
+      for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i) {
+        text += lines[i] + "\n";
+      }
+      return text;
+    };
+    ASSERT_TRUE(sim.WaitForOutput("^until [0-9.]+: ")) << tail();
+    auto seen = [&](const std::string& text) {
+      const auto now = sim.Output();
+      return std::any_of(now.begin(), now.end(),
+                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(seen("Explorer: main engine (group 0) on")) << tail();
+    EXPECT_TRUE(seen("Explorer: main engine (group 0) off")) << tail();
+  }
+}

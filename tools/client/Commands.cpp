@@ -83,8 +83,16 @@ int Upload(LinkConnection& link, const std::string& code, const std::string& pay
   return PrintRequest(link, readBack);
 }
 
+// The module flies a plan only for a vessel it has bound, and only the
+// vessel request binds one: the focus vessel, as "plan burn" binds it.
+int BindFocusVessel(LinkConnection& link) {
+  std::string document;
+  return Exchange(link, "02", document);
+}
+
 // "plan clear": an empty plan, and a read-back that shows the module took it.
 int ClearPlan(LinkConnection& link) {
+  if (const int rc = BindFocusVessel(link); rc != kExitOk) return rc;
   if (!link.Send(std::string("03") + kEmptyPlan)) {
     return Failure("upload failed: " + link.LastError());
   }
@@ -192,11 +200,15 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
   groups.plan = app.add_subcommand("plan", "the maneuver plan");
   groups.plan->require_subcommand(1);
   AddPrinting(*groups.plan, "get", "print the stored plan (\"04\")", "04", connect, exitCode);
-  AddLinked(*groups.plan, "clear", "upload an empty plan (\"03\"), then print the stored plan",
+  AddLinked(*groups.plan, "clear",
+            "bind the focus vessel (\"02\"), upload an empty plan (\"03\"), then print the "
+            "stored plan",
             connect, exitCode, ClearPlan);
   auto file = std::make_shared<std::string>();
   CLI::App* put = groups.plan->add_subcommand(
-      "put", "upload an ArrayOfManeuverData file (\"03\"), then print the stored plan");
+      "put",
+      "bind the focus vessel (\"02\"), upload an ArrayOfManeuverData file (\"03\"), then "
+      "print the stored plan");
   put->add_option("FILE", *file, "the plan document")->required();
   put->callback([connect, &exitCode, file] {
     std::ifstream in(*file, std::ios::binary);
@@ -209,7 +221,12 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
     const std::string payload = content.str();
     if ((exitCode = CheckUpload(payload)) != kExitOk) return;
     LinkConnection link;
-    exitCode = connect(link) ? Upload(link, "03", payload, "04") : kExitLinkFailure;
+    if (!connect(link)) {
+      exitCode = kExitLinkFailure;
+      return;
+    }
+    exitCode = BindFocusVessel(link);
+    if (exitCode == kExitOk) exitCode = Upload(link, "03", payload, "04");
   });
 
   groups.targets = app.add_subcommand("targets", "the target list");
