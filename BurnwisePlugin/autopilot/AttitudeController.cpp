@@ -180,10 +180,13 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   // The controller builds at most the top rate on top of following the
   // burn frame, which turns at the orbital rate. A step may stop whatever
   // the vessel turns at, but never spin an axis up beyond that, nor beyond
-  // what it turns at already: rates of the error angles can be far above
-  // the vessel's own where the angles are badly conditioned (near the
-  // directions where they are undefined), and over a long step a command
-  // sized from such a rate would spin the vessel up instead.
+  // what it turns at already. This prevents spinning the vessel up on
+  // commands sized from the error angles' rates, which can be far above the
+  // vessel's own where the angles are badly conditioned (near the
+  // directions where they are undefined, or with yaw, pitch and bank all
+  // off at once): over a long step such a command tumbles the vessel, and
+  // even at a steady warp 1 it turns faster than the top rate (a 53-degree
+  // turn: 0.099 rad/s without the limit, 0.082 with it).
   const double enough = now.frameTurnRate + kTopTurnRate / timeAcc;
   for (int axis = 0; axis < 3; ++axis) {
     if (axis == kBank && !bankControl) break;
