@@ -89,10 +89,10 @@ bool BurnwiseCore::LinedUpFor(const ManeuverData& maneuver) const {
   if (!(std::max(std::fabs(errorAngle[kYaw]), std::fabs(errorAngle[kPitch])) <= kAlignedAngle)) {
     return false;
   }
-  // Each axis turns (against the burn frame) slower than its thrusters can
-  // stop within the step just taken.
-  const int axes = bankControl ? 3 : 2;
-  for (int axis = 0; axis < axes; ++axis) {
+  // The nose turns (against the burn frame) slower than its thrusters can
+  // stop within the step just taken. The bank leaves the thrust direction
+  // alone: a vessel still rolling to its bank is lined up for the burn.
+  for (int axis : {kYaw, kPitch}) {
     if (!attitudeHistory.rateMeasured[axis]) return false;
     if (!(std::fabs(attitudeHistory.angleRate[axis]) <= effectiveness[axis] * lastStepLength)) {
       return false;

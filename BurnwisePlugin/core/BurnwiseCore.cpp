@@ -104,13 +104,15 @@ void BurnwiseCore::OnPreStep(double simt, double simdt, double mjd) {
     StopAutopilotThrust();
     return;
   }
-  // One reading for the whole step: the attitude step gets the factor the
-  // step began with, even after LimitTimeAcceleration has lowered it.
+  // One reading for the whole step: the step about to be taken runs at the
+  // factor it began with, whatever LimitTimeAcceleration sets for the next.
   const double timeAcc = oapiGetTimeAcceleration();
-  if (autoAttitude || autoBurn) LimitTimeAcceleration(*maneuver, mjd, timeAcc);
   if (autoBurn) ControlMainEngine(*maneuver, mjd);
   // simt is the time at the end of the step about to be taken.
   AttitudeStep(*maneuver, simdt, timeAcc, simt - simdt);
+  // After the attitude step: the turn's fit and the vessel lined up are
+  // judged on this step's measurement, not the last one's.
+  if (autoAttitude || autoBurn) LimitTimeAcceleration(*maneuver, mjd, timeAcc);
 }
 
 void BurnwiseCore::OnPostStep(double, double, double mjd) { ServePendingRequest(mjd); }
