@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -207,4 +209,48 @@ TEST_F(PlanBurnCommandTest, PlanPutAndPlanClearBindTheFocusVessel) {
     EXPECT_TRUE(seen("Explorer: main engine (group 0) on")) << tail();
     EXPECT_TRUE(seen("Explorer: main engine (group 0) off")) << tail();
   }
+}
+
+// The pilot's 10000 an hour before a burn 90 degrees off: the module
+// brings it down while the turn would not fit and gives back as much as
+// the clock allows once lined up; the console shows each change with the
+// module's reason next to the host's event.
+TEST_F(PlanBurnCommandTest, TheConsoleSaysWhyTheModuleChangedTheWarp) {
+  ASSERT_EQ(Client("plan burn --dir normal --dv 100 --in 3600").exitCode, 0);
+  for (const char* line : {"mfd open Burnwise", "mfd press 1", "warp 10000", "run 2000"}) {
+    ASSERT_TRUE(sim_.Send(line));
+  }
+  auto tail = [&] {
+    const auto lines = sim_.Output();
+    std::string text;
+    for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i) {
+      text += lines[i] + "\n";
+    }
+    return text;
+  };
+  ASSERT_TRUE(sim_.WaitForOutput("^run 2000: ")) << tail();
+  const std::regex lowered(
+      "^log: Burnwise: time acceleration 10000 -> 10: turning [0-9]+ deg needs [0-9]+ s at "
+      "warp 10$");
+  const std::regex back(
+      "^log: Burnwise: time acceleration 10 -> 1000: lined up, back to 1000, the most with the "
+      "burn starts within 10000 s \\(the pilot's 10000\\)$");
+  const auto lines = sim_.Output();
+  auto at = [&](const std::regex& r) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& l) { return std::regex_match(l, r); });
+  };
+  const auto down = at(lowered), up = at(back);
+  ASSERT_NE(down, lines.end()) << tail();
+  ASSERT_NE(up, lines.end()) << tail();
+  EXPECT_LT(down, up);
+  // The host's own event for each follows the module's reason.
+  EXPECT_TRUE(std::regex_match(*std::next(down),
+                               std::regex("^event [0-9.]+ s: time acceleration 10000 -> 10 by a "
+                                          "module$")))
+      << *std::next(down);
+  EXPECT_TRUE(std::regex_match(*std::next(up),
+                               std::regex("^event [0-9.]+ s: time acceleration 10 -> 1000 by a "
+                                          "module$")))
+      << *std::next(up);
 }
