@@ -39,6 +39,8 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kLinedUpDeg = 0.01;
 // Steps at warp 1 between AA and a change of the controlled vessel mid-turn.
 constexpr int kRebindAfterSteps = 120;
+// Steps after that within which an attitude group should be firing.
+constexpr int kMaxStepsToFire = 600;
 // The later burns of a plan of three, and the rest of a replaced burn,
 // start this long after the burn before them ends.
 constexpr double kBurnGapSeconds = 600.0;
@@ -489,6 +491,19 @@ class Flight {
     }
   }
 
+  // Steps on until an attitude group of the focus vessel fires, so that
+  // the change of vessel comes while the autopilot holds one on.
+  bool UntilAttitudeFires() {
+    for (int i = 0; i < kMaxStepsToFire; ++i) {
+      const auto status = Status();
+      for (int g = 3; g <= 8; ++g) {
+        if (Number(status, "group" + std::to_string(g)) > 0) return true;
+      }
+      if (!Run("step 1")) return false;
+    }
+    return true;
+  }
+
   // Focus on Other and its vessel request, then Explorer looked at a step
   // later; the rest of the flight flies Other.
   bool Rebind(burnwise::client::LinkConnection& link, FlightResult& result) {
@@ -562,7 +577,8 @@ class Flight {
       ok = Run("step " + std::to_string(o_.stepsBeforeRaise)) && Warp(c_.warp);
     }
     if (ok && c_.event == FlightEvent::kRebindMidTurn) {
-      ok = Run("step " + std::to_string(kRebindAfterSteps)) && Rebind(link, result);
+      ok = Run("step " + std::to_string(kRebindAfterSteps)) && UntilAttitudeFires() &&
+           Rebind(link, result);
     }
     if (ok && MidBurn(c_.event)) ok = MidBurnEvent(link, result);
     flightEnd_ = windows_.back().mjdEnd + kAfterWindowSeconds / kSecondsPerDay;
@@ -837,11 +853,11 @@ std::vector<FlightCase> FullMatrix() {
   // and cleared mid-burn, a plan of three burns.
   for (FlightEvent e : {FlightEvent::kRebindMidTurn, FlightEvent::kRebindMidBurn,
                         FlightEvent::kReplaceMidBurn, FlightEvent::kClearMidBurn}) {
-    for (double warp : {10.0, 1000.0}) {
+    for (double warp : {1.0, 1000.0}) {
       FlightCase c;
       c.direction = "normal";
       c.warp = warp;
-      c.mode = WarpMode::kRaisedAfterAa;
+      c.mode = warp == 1.0 ? WarpMode::kBeforeUpload : WarpMode::kRaisedAfterAa;
       c.deltaV = 100;
       c.event = e;
       cases.push_back(c);
@@ -891,9 +907,9 @@ std::vector<FlightCase> HardestCases() {
       // a minute) as much time to settle, and the press mid-burn is the same.
       make("prograde", 90, 1, WarpMode::kBeforeUpload, 100, FlightEvent::kAutoburnOff, 600),
       make("prograde", 90, 1000, WarpMode::kBeforeUpload, 1000, FlightEvent::kAutoburnOff),
-      // The controlled vessel changed mid-turn and mid-burn; the plan
-      // cleared mid-burn.
-      make("normal", 90, 1000, WarpMode::kRaisedAfterAa, 100, FlightEvent::kRebindMidTurn),
+      // The controlled vessel changed mid-turn (at 1, where a group is
+      // held on for long) and mid-burn; the plan cleared mid-burn.
+      make("normal", 90, 1, WarpMode::kBeforeUpload, 100, FlightEvent::kRebindMidTurn, 600),
       make("normal", 90, 1000, WarpMode::kRaisedAfterAa, 100, FlightEvent::kRebindMidBurn),
       make("normal", 90, 1000, WarpMode::kRaisedAfterAa, 100, FlightEvent::kClearMidBurn),
   };
