@@ -29,6 +29,16 @@ std::string Trimmed(std::string s) {
   return s;
 }
 
+// The console's last lines, for a failure.
+std::string Tail(const SimProcess& sim) {
+  const auto lines = sim.Output();
+  std::string text;
+  for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i) {
+    text += lines[i] + "\n";
+  }
+  return text;
+}
+
 struct ClientRun {
   int exitCode = -1;
   std::string output;
@@ -191,15 +201,7 @@ TEST_F(PlanBurnCommandTest, PlanPutAndPlanClearBindTheFocusVessel) {
     char until[64];
     std::snprintf(until, sizeof until, "until %.10f", end + 5.0 / 86400.0);
     ASSERT_TRUE(sim.Send(until));
-    // The console's last lines, for a failure.
-    auto tail = [&] {
-      const auto lines = sim.Output();
-      std::string text;
-      for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i) {
-        text += lines[i] + "\n";
-      }
-      return text;
-    };
+    auto tail = [&] { return Tail(sim); };
     ASSERT_TRUE(sim.WaitForOutput("^until [0-9.]+: ")) << tail();
     auto seen = [&](const std::string& text) {
       const auto now = sim.Output();
@@ -220,14 +222,7 @@ TEST_F(PlanBurnCommandTest, TheConsoleSaysWhyTheModuleChangedTheWarp) {
   for (const char* line : {"mfd open Burnwise", "mfd press 1", "warp 10000", "run 2000"}) {
     ASSERT_TRUE(sim_.Send(line));
   }
-  auto tail = [&] {
-    const auto lines = sim_.Output();
-    std::string text;
-    for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i) {
-      text += lines[i] + "\n";
-    }
-    return text;
-  };
+  auto tail = [&] { return Tail(sim_); };
   ASSERT_TRUE(sim_.WaitForOutput("^run 2000: ")) << tail();
   const std::regex lowered(
       "^log: Burnwise: time acceleration 10000 -> 10: turning [0-9]+ deg needs [0-9]+ s at "
