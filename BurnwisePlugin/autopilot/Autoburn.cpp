@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "autopilot/AttitudeLimits.h"
 #include "core/BurnwiseCore.h"
