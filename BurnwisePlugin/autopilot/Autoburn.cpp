@@ -43,10 +43,25 @@ constexpr char kTurnReason[] = "turning %.0f deg needs %.0f s at warp %g";
 constexpr char kTableReason[] = "the burn %s within %g s: at most warp %g";
 constexpr char kBackReason[] = "lined up, back to the pilot's %g";
 constexpr char kBackCappedReason[] =
-    "lined up, back to %g, the most with the burn %s within %g s "
-    "(the pilot's %g)";
+    "lined up, back to %g, the most with the burn %s within %g s (the pilot's %g)";
 constexpr char kStarts[] = "starts";
 constexpr char kEnds[] = "ends";
+
+// The clock's level for the next event of the window: the most factor, and
+// the time to the event it applies within (s); none (HUGE_VAL) far ahead.
+struct ClockLevel {
+  double maxFactor = HUGE_VAL;
+  double withinSeconds = 0.0;
+};
+ClockLevel ClockLevelFor(double mjd, double nextEvent) {
+  // The levels are nested: the nearest one that applies is the tightest.
+  for (const WarpLimit& limit : kWarpLimits) {
+    if (mjd + limit.withinDays > nextEvent) {
+      return {limit.maxFactor, std::round(limit.withinDays * kSecondsPerDay)};
+    }
+  }
+  return {};
+}
 
 // The largest power of ten, at least 1, that is not above x.
 double PowerOfTenBelow(double x) {
@@ -91,8 +106,9 @@ bool BurnwiseCore::LinedUpFor(const ManeuverData& maneuver) const {
     return false;
   }
   // The nose turns (against the burn frame) slower than its thrusters can
-  // stop within the step just taken. The bank leaves the thrust direction
-  // alone: a vessel still rolling to its bank is lined up for the burn.
+  // stop within a step at the current factor (the one just measured). The
+  // bank leaves the thrust direction alone: a vessel still rolling to its
+  // bank is lined up for the burn.
   for (int axis : {kYaw, kPitch}) {
     if (!attitudeHistory.rateMeasured[axis]) return false;
     if (!(std::fabs(attitudeHistory.angleRate[axis]) <= effectiveness[axis] * lastStepLength)) {
@@ -129,35 +145,29 @@ void BurnwiseCore::LimitTimeAcceleration(const ManeuverData& maneuver, double mj
     return;
   }
   const char* event = mjd < maneuver.mjdStart ? kStarts : kEnds;
-  // The levels are nested: the nearest one that applies is the tightest.
-  double table = HUGE_VAL, tableWithin = 0.0;
-  for (const WarpLimit& limit : kWarpLimits) {
-    if (mjd + limit.withinDays > nextEvent) {
-      table = limit.maxFactor;
-      tableWithin = std::round(limit.withinDays * kSecondsPerDay);
-      break;
-    }
-  }
+  const ClockLevel clock = ClockLevelFor(mjd, nextEvent);
   const double turn = TurnLimitedFactor(maneuver, mjd);
   char reason[200];
-  if (timeAcc > std::min(table, turn)) {
-    if (turn < table) {
+  if (timeAcc > std::min(clock.maxFactor, turn)) {
+    if (turn < clock.maxFactor) {
       const double angle = std::max(std::fabs(errorAngle[kYaw]), std::fabs(errorAngle[kPitch]));
       std::snprintf(reason, sizeof reason, kTurnReason, angle * kDegreesPerRadian,
                     angle * turn / kTopTurnRate, turn);
       warpMemory.loweredForTurn = true;
     } else {
-      std::snprintf(reason, sizeof reason, kTableReason, event, tableWithin, table);
+      std::snprintf(reason, sizeof reason, kTableReason, event, clock.withinSeconds,
+                    clock.maxFactor);
     }
-    SetWarp(timeAcc, std::min(table, turn), reason);
+    SetWarp(timeAcc, std::min(clock.maxFactor, turn), reason);
     return;
   }
   if (!warpMemory.loweredForTurn || !LinedUpFor(maneuver)) return;
+  // Given back once: a lowering by the clock stays, as the window nears.
   warpMemory.loweredForTurn = false;
-  const double back = std::min(warpMemory.pilotWarp, table);
+  const double back = std::min(warpMemory.pilotWarp, clock.maxFactor);
   if (!(back > timeAcc)) return;
   if (back < warpMemory.pilotWarp) {
-    std::snprintf(reason, sizeof reason, kBackCappedReason, back, event, tableWithin,
+    std::snprintf(reason, sizeof reason, kBackCappedReason, back, event, clock.withinSeconds,
                   warpMemory.pilotWarp);
   } else {
     std::snprintf(reason, sizeof reason, kBackReason, back);
