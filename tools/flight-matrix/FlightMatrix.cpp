@@ -635,6 +635,82 @@ class Flight {
     }
   }
 
+  // What the main engines did in each window of the plan.
+  struct Burnt {
+    bool ignited = false;
+    double along = 0;  // m/s along the window's direction
+    size_t lastBurn = 0;
+  };
+  struct Burns {
+    std::vector<Burnt> windows;
+    double outsideAfterEnd = 0;  // s: burning outside every window, after the last end before it
+  };
+
+  // One step with the engine on: the window it belongs to, or a step past
+  // the event or outside every window.
+  void AddBurningStep(const std::vector<Row>& rows, size_t i, double eventAt, Burns& burns,
+                      FlightResult& result) const {
+    const Row& a = rows[i - 1];
+    const Row& b = rows[i];
+    const Window* w = WindowOf(a.mjd, b.mjd);
+    // AB off, a clear or a replacement stopped the window being flown.
+    if (a.mjd >= eventAt - kSameMjd && (w == nullptr || w == &windows_[0])) {
+      ++result.burningStepsAfterEvent;
+      return;
+    }
+    if (w == nullptr) {
+      for (const Window& before : windows_) {
+        if (before.mjdEnd < a.mjd) {
+          burns.outsideAfterEnd =
+              std::max(burns.outsideAfterEnd, (b.mjd - before.mjdEnd) * kSecondsPerDay);
+        }
+      }
+      return;
+    }
+    Burnt& k = burns.windows[static_cast<size_t>(w - windows_.data())];
+    if (!k.ignited) {
+      k.ignited = result.ignited = true;
+      result.errorAtIgnitionDeg =
+          std::max(result.errorAtIgnitionDeg, AngleDeg(a.nose, BurnDirection(w->dir, a.r, a.v)));
+    }
+    k.lastBurn = i;
+    // The main engines' velocity change over the step: their thrust at the
+    // step's level over the mass, which falls evenly through the step
+    // (the attitude thrusters burn from the same tank), along the plan's
+    // direction at mid-step.
+    const double ma = emptyMass_ + a.propellant, mb = emptyMass_ + b.propellant;
+    const double seconds = (b.mjd - a.mjd) * kSecondsPerDay;
+    const double perMass = ma > mb ? std::log(ma / mb) / (ma - mb) : 1.0 / ma;
+    const double dv = b.mainLevel * mainThrust_ * seconds * perMass;
+    const Vec target = BurnDirection(w->dir, a.r, a.v) + BurnDirection(w->dir, b.r, b.v);
+    k.along += dv * std::cos(AngleDeg(a.nose + b.nose, target) * kDegree);
+  }
+
+  // Delta-v of the windows judged on it, and the engine at their ends.
+  void Summarise(const std::vector<Row>& rows, const Burns& burns, FlightResult& result) const {
+    double planned = 0, achieved = 0;
+    for (size_t k = 0; k < windows_.size(); ++k) {
+      if (!windows_[k].judgeDeltaV) continue;
+      planned += windows_[k].deltaV;
+      achieved += burns.windows[k].along;
+      if (!burns.windows[k].ignited) continue;
+      const size_t last = burns.windows[k].lastBurn;
+      const double off = (rows[last].mjd - windows_[k].mjdEnd) * kSecondsPerDay;
+      const double step = (rows[last].mjd - rows[last - 1].mjd) * kSecondsPerDay;
+      if (off - step >= result.engineOffAfterEnd - result.lastStepLength) {
+        result.engineOffAfterEnd = off;
+        result.lastStepLength = step;
+      }
+    }
+    if (burns.outsideAfterEnd > result.engineOffAfterEnd) {
+      result.engineOffAfterEnd = burns.outsideAfterEnd;
+      result.lastStepLength = 0;
+    }
+    result.plannedDeltaV = planned > 0 ? planned : c_.deltaV;
+    result.achievedDeltaV = planned > 0 ? achieved : burns.windows[0].along;
+    result.propellantLeft = rows.back().propellant;
+  }
+
   void Measure(const std::vector<Row>& rows, FlightResult& result) const {
     if (rows.size() < 2) return (void)Failed(result, "no telemetry");
     // Judged only on a whole flight: one the host did not finish says
@@ -647,14 +723,9 @@ class Flight {
     // the old vessel's rows count.
     const double lastMjd = Rebinds(c_.event) ? eventMjd_ : HUGE_VAL;
     const double eventAt = MidBurn(c_.event) && !Rebinds(c_.event) ? eventMjd_ : HUGE_VAL;
-    struct Burnt {
-      bool ignited = false;
-      double along = 0;  // m/s along the window's direction
-      size_t lastBurn = 0;
-    };
-    std::vector<Burnt> burnt(windows_.size());
+    Burns burns;
+    burns.windows.resize(windows_.size());
     bool coastStarted = false;
-    double outsideAfterEnd = 0;  // s: burning outside every window, after the last end before it
     for (size_t i = 1; i < rows.size(); ++i) {
       const Row& a = rows[i - 1];
       const Row& b = rows[i];
@@ -662,61 +733,10 @@ class Flight {
       // A world whose state is no longer a number has lost the vessel too.
       const double rate = Norm(b.omega);
       if (!(rate <= result.peakRate)) result.peakRate = rate;
-      const double seconds = (b.mjd - a.mjd) * kSecondsPerDay;
-      MeasureCoastStep(a, seconds, coastStarted, result);
-      if (!(b.mainLevel > 0)) continue;
-      const Window* w = WindowOf(a.mjd, b.mjd);
-      // AB off, a clear or a replacement stopped the window being flown.
-      if (a.mjd >= eventAt - kSameMjd && (w == nullptr || w == &windows_[0])) {
-        ++result.burningStepsAfterEvent;
-        continue;
-      }
-      if (w == nullptr) {
-        for (const Window& before : windows_) {
-          if (before.mjdEnd < a.mjd) {
-            outsideAfterEnd = std::max(outsideAfterEnd, (b.mjd - before.mjdEnd) * kSecondsPerDay);
-          }
-        }
-        continue;
-      }
-      Burnt& k = burnt[static_cast<size_t>(w - windows_.data())];
-      if (!k.ignited) {
-        k.ignited = result.ignited = true;
-        result.errorAtIgnitionDeg =
-            std::max(result.errorAtIgnitionDeg, AngleDeg(a.nose, BurnDirection(w->dir, a.r, a.v)));
-      }
-      k.lastBurn = i;
-      // The main engines' velocity change over the step: their thrust at the
-      // step's level over the mass, which falls evenly through the step
-      // (the attitude thrusters burn from the same tank), along the plan's
-      // direction at mid-step.
-      const double ma = emptyMass_ + a.propellant, mb = emptyMass_ + b.propellant;
-      const double perMass = ma > mb ? std::log(ma / mb) / (ma - mb) : 1.0 / ma;
-      const double dv = b.mainLevel * mainThrust_ * seconds * perMass;
-      const Vec target = BurnDirection(w->dir, a.r, a.v) + BurnDirection(w->dir, b.r, b.v);
-      k.along += dv * std::cos(AngleDeg(a.nose + b.nose, target) * kDegree);
+      MeasureCoastStep(a, (b.mjd - a.mjd) * kSecondsPerDay, coastStarted, result);
+      if (b.mainLevel > 0) AddBurningStep(rows, i, eventAt, burns, result);
     }
-    double planned = 0, achieved = 0;
-    for (size_t k = 0; k < windows_.size(); ++k) {
-      if (!windows_[k].judgeDeltaV) continue;
-      planned += windows_[k].deltaV;
-      achieved += burnt[k].along;
-      if (!burnt[k].ignited) continue;
-      const size_t last = burnt[k].lastBurn;
-      const double off = (rows[last].mjd - windows_[k].mjdEnd) * kSecondsPerDay;
-      const double step = (rows[last].mjd - rows[last - 1].mjd) * kSecondsPerDay;
-      if (off - step >= result.engineOffAfterEnd - result.lastStepLength) {
-        result.engineOffAfterEnd = off;
-        result.lastStepLength = step;
-      }
-    }
-    if (outsideAfterEnd > result.engineOffAfterEnd) {
-      result.engineOffAfterEnd = outsideAfterEnd;
-      result.lastStepLength = 0;
-    }
-    result.plannedDeltaV = planned > 0 ? planned : c_.deltaV;
-    result.achievedDeltaV = planned > 0 ? achieved : burnt[0].along;
-    result.propellantLeft = rows.back().propellant;
+    Summarise(rows, burns, result);
   }
 
   const FlightCase& c_;
