@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/client/Commands.h"
+#include "tools/client/OptionChecks.h"
 
 namespace burnwise::client {
 
@@ -266,10 +267,15 @@ void AddPlanBurnCommand(CLI::App& plan, std::function<bool(LinkConnection&)> con
   CLI::App* burn = plan.add_subcommand("burn", "size one burn, upload it and read the plan back");
   burn->add_option("--dir", request->direction,
                    "prograde|retrograde|normal|antinormal|outward|inward|X,Y,Z")
-      ->required();
-  burn->add_option("--dv", request->deltaV, "delta-v, m/s")->required();
-  auto* at = burn->add_option("--at", request->atMjd, "start (or middle) as MJD");
-  auto* in = burn->add_option("--in", request->inSeconds, "start (or middle) in seconds from now");
+      ->required()
+      ->check(BurnDirectionName());
+  burn->add_option("--dv", request->deltaV, "delta-v, m/s")
+      ->required()
+      ->check(FiniteNumber("a delta-v in m/s"));
+  auto* at = burn->add_option("--at", request->atMjd, "start (or middle) as MJD")
+                 ->check(FiniteNumber("a date as MJD"));
+  auto* in = burn->add_option("--in", request->inSeconds, "start (or middle) in seconds from now")
+                 ->check(FiniteNumber("a number of seconds from now"));
   at->excludes(in);
   burn->add_option("--ref", request->refBody, "reference body (default: gravity reference)");
   burn->add_flag("--centred", request->centred, "put the window's middle at the given time");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/client/BodyTreeText.h"
+#include "tools/client/EndedBurns.h"
 #include "tools/client/JsonAnswer.h"
 
 namespace burnwise::client {
@@ -48,10 +49,8 @@ int Exchange(LinkConnection& link, const std::string& code, std::string& documen
   return kExitOk;
 }
 
-// Prints the answer's document as it came, or as JSON.
-int PrintRequest(LinkConnection& link, const std::string& code, bool json = false) {
-  std::string document;
-  if (const int rc = Exchange(link, code, document); rc != kExitOk) return rc;
+// Prints a document as it came, or as JSON.
+int PrintDocument(const std::string& document, bool json) {
   if (!json) {
     std::cout << document;
     return kExitOk;
@@ -60,6 +59,24 @@ int PrintRequest(LinkConnection& link, const std::string& code, bool json = fals
   if (!AnswerJson(document, text, error)) return Failure(error);
   std::cout << text;
   return kExitOk;
+}
+
+// Prints the answer's document.
+int PrintRequest(LinkConnection& link, const std::string& code, bool json = false) {
+  std::string document;
+  if (const int rc = Exchange(link, code, document); rc != kExitOk) return rc;
+  return PrintDocument(document, json);
+}
+
+// "plan get": the plan, each burn whose window has passed marked as ended
+// by the date of the vessel's data ("02").
+int PrintPlan(LinkConnection& link, bool json) {
+  std::string plan, vessel;
+  if (const int rc = Exchange(link, "04", plan); rc != kExitOk) return rc;
+  if (const int rc = Exchange(link, "02", vessel); rc != kExitOk) return rc;
+  const auto now = VesselMjd(vessel);
+  if (!now) return Failure("the vessel's data has no date; cannot tell which burns have ended");
+  return PrintDocument(json ? MarkEndedAsElements(plan, *now) : MarkEndedInXml(plan, *now), json);
 }
 
 // Checks an upload before it goes out: the server would cut it at a 0x03
@@ -199,7 +216,11 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
 
   groups.plan = app.add_subcommand("plan", "the maneuver plan");
   groups.plan->require_subcommand(1);
-  AddPrinting(*groups.plan, "get", "print the stored plan (\"04\")", "04", connect, exitCode);
+  auto planJson = std::make_shared<bool>(false);
+  AddLinked(*groups.plan, "get", "print the stored plan (\"04\"), burns that have ended marked",
+            connect, exitCode,
+            [planJson](LinkConnection& link) { return PrintPlan(link, *planJson); })
+      ->add_flag("--json", *planJson, kJsonHelp);
   AddLinked(*groups.plan, "clear",
             "bind the focus vessel (\"02\"), upload an empty plan (\"03\"), then print the "
             "stored plan",
