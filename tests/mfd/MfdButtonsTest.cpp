@@ -87,8 +87,11 @@ TEST_F(MfdButtonsTest, LabelsAndMenu) {
   } expected[] = {
       {"Toggle Autoburn", 'A'}, {"Toggle Auto Attitude", 'T'}, {"Toggle Bank Control", 'B'}};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_STREQ(menu[i].line1, expected[i].line1);
-    EXPECT_EQ(menu[i].line2, nullptr);
+    // Copies: the host's menu entries are packed, their pointers unaligned.
+    const char* line1 = menu[i].line1;
+    const char* line2 = menu[i].line2;
+    EXPECT_STREQ(line1, expected[i].line1);
+    EXPECT_EQ(line2, nullptr);
     EXPECT_EQ(menu[i].selchar, expected[i].selchar);
   }
   // The table is one constant: every display hands out the same one.
