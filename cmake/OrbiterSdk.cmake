@@ -95,7 +95,9 @@ function(burnwise_add_module name)
   target_include_directories(${name} PRIVATE ${M_INCLUDES} ${BURNWISE_LAYER_DIR}/host-api
                                              ${BURNWISE_LAYER_DIR}/platform)
   target_link_libraries(${name} PRIVATE burnwise_warnings)
-  set_target_properties(${name} PROPERTIES PREFIX "")
+  # Laid out as in the simulator: <config>/Modules/Plugin/<name>.dll.
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY
+                                           ${CMAKE_BINARY_DIR}/$<CONFIG>/Modules/Plugin)
 endfunction()
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/platform ${CMAKE_BINARY_DIR}/platform)
