@@ -110,8 +110,16 @@ int UploadPlan(LinkConnection& link, const std::string& payload) {
   return rc;
 }
 
+// The module flies a plan only for a vessel it has bound, and only the
+// vessel request binds one: the focus vessel, as "plan burn" binds it.
+int BindFocusVessel(LinkConnection& link) {
+  std::string document;
+  return Exchange(link, "02", document);
+}
+
 // "plan clear": an empty plan, and a read-back that shows the module took it.
 int ClearPlan(LinkConnection& link) {
+  if (const int rc = BindFocusVessel(link); rc != kExitOk) return rc;
   if (!link.Send(std::string("03") + kEmptyPlan)) {
     return Failure("upload failed: " + link.LastError());
   }
@@ -223,11 +231,15 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
             connect, exitCode,
             [planJson](LinkConnection& link) { return PrintPlan(link, *planJson); })
       ->add_flag("--json", *planJson, kJsonHelp);
-  AddLinked(*groups.plan, "clear", "upload an empty plan (\"03\"), then print the stored plan",
+  AddLinked(*groups.plan, "clear",
+            "bind the focus vessel (\"02\"), upload an empty plan (\"03\"), then print the "
+            "stored plan",
             connect, exitCode, ClearPlan);
   auto file = std::make_shared<std::string>();
   CLI::App* put = groups.plan->add_subcommand(
-      "put", "upload an ArrayOfManeuverData file (\"03\"), then print the stored plan");
+      "put",
+      "bind the focus vessel (\"02\"), upload an ArrayOfManeuverData file (\"03\"), then "
+      "print the stored plan");
   put->add_option("FILE", *file, "the plan document (- for standard input)")->required();
   put->callback([connect, &exitCode, file] {
     std::ifstream in;
@@ -241,7 +253,12 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
     const std::string payload = content.str();
     if ((exitCode = CheckUpload(payload)) != kExitOk) return;
     LinkConnection link;
-    exitCode = connect(link) ? UploadPlan(link, payload) : kExitLinkFailure;
+    if (!connect(link)) {
+      exitCode = kExitLinkFailure;
+      return;
+    }
+    exitCode = BindFocusVessel(link);
+    if (exitCode == kExitOk) exitCode = UploadPlan(link, payload);
   });
 
   groups.targets = app.add_subcommand("targets", "the target list");
