@@ -11,6 +11,7 @@
 #include "autopilot/AttitudeLimits.h"
 #include "autopilot/BurnFrame.h"
 #include "core/BurnwiseCore.h"
+#include "core/HostText.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ void BurnwiseCore::ControlMainEngine(const ManeuverData& maneuver, double mjd) {
     inWindow = false;
     if (!undirectedReported || !SameManeuver(*undirectedReported, maneuver)) {
       undirectedReported = maneuver;
-      oapiWriteLog(kNoDirection);
+      oapiWriteLog(HostText(kNoDirection));
     }
   }
   CommandGroup(THGROUP_MAIN, inWindow ? 1.0 : 0.0);
