@@ -10,6 +10,9 @@
 #include "host/api/HostApi.h"
 #include "host/msvc/Lists.h"
 
+// GCC applies thiscall to a plain function's type too, and says so under
+// -Wpedantic; here that is the point.
+#pragma GCC diagnostic ignored "-Wattributes"
 #define BURNWISE_THISCALL __attribute__((thiscall))
 #define BURNWISE_IMPORT_NAME(dec) __asm__("\"__imp_" dec "\"")
 
