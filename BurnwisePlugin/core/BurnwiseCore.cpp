@@ -35,7 +35,7 @@ BurnwiseCore::~BurnwiseCore() {
   if (coreInstance == this) coreInstance = nullptr;
 }
 
-void BurnwiseCore::clbkSimulationStart(int) {
+void BurnwiseCore::clbkSimulationStart(RenderMode) {
   Guarded("simulation start", [this] { OnSimulationStart(); });
 }
 

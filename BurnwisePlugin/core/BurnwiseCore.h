@@ -32,7 +32,7 @@ class BurnwiseCore : public oapi::Module {
 
   // Host callbacks; each forwards to the operation below and lets no
   // exception escape into the host.
-  void clbkSimulationStart(int renderMode) override;
+  void clbkSimulationStart(RenderMode mode) override;
   void clbkSimulationEnd() override;
   void clbkPreStep(double simt, double simdt, double mjd) override;
   void clbkPostStep(double simt, double simdt, double mjd) override;

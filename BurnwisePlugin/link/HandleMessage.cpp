@@ -52,7 +52,7 @@ bool Dispatch(LinkServer& link, char* text, int textLength) {
     case 1:
       return Request(link, CelestialBodies);
     case 2:
-      return Request(link, Vessel);
+      return Request(link, RequestKind::Vessel);
     case 3:
       if (coreInstance != nullptr) StorePlan(*coreInstance, payload);
       return false;

@@ -14,6 +14,10 @@
 
 enum LinkState : std::int32_t { NoClient = 0, Ready = 1, RequestPending = 2, AnswerReady = 3 };
 
+// In a namespace of its own: the host's headers declare a global class
+// Vessel, which a global enumerator of that name would collide with. The
+// kind is written RequestKind::Vessel; the other enumerators stay global.
+namespace request_kind {
 enum RequestKind : std::int32_t {
   None = 0,
   CelestialBodies = 1,
@@ -21,6 +25,12 @@ enum RequestKind : std::int32_t {
   ManeuverPlan = 3,
   TargetList = 4
 };
+}  // namespace request_kind
+using request_kind::CelestialBodies;
+using request_kind::ManeuverPlan;
+using request_kind::None;
+using request_kind::RequestKind;
+using request_kind::TargetList;
 
 // Room of a new answer buffer; it grows for larger documents.
 constexpr std::size_t kAnswerBufferSize = 32768;

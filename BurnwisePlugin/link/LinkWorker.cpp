@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/HostText.h"
 #include "host/api/HostApi.h"
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
@@ -137,7 +138,7 @@ bool ServeClient(LinkServer& link, SOCKET client, MessageFraming& framing) {
     if (n <= 0) break;
     framing.Received(n, handle);
   }
-  if (outcome == Outcome::TimedOut) oapiWriteLog(kClientTooSlow);
+  if (outcome == Outcome::TimedOut) oapiWriteLog(HostText(kClientTooSlow));
   return !link.stopping.load();
 }
 
@@ -167,7 +168,7 @@ DWORD WINAPI LinkWorker(void* arg) {
     std::snprintf(line, sizeof line, kWorkerFailed, ex.what());
     oapiWriteLog(line);
   } catch (...) {
-    oapiWriteLog("Burnwise Error: link worker ended");
+    oapiWriteLog(HostText("Burnwise Error: link worker ended"));
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/HostText.h"
 #include "host/api/HostApi.h"
 
 namespace {
@@ -44,7 +45,7 @@ void LogMessage(const char* text, std::size_t length) {
     plain = !NeedsEscape(static_cast<unsigned char>(text[i]));
   }
   // Most messages are short requests: logged as they are, without a copy.
-  if (plain) return oapiWriteLog(text);
+  if (plain) return oapiWriteLog(HostText(text));
   char line[kLineSize];
   char* out = line;
   for (std::size_t i = 0; i < shown; ++i) {

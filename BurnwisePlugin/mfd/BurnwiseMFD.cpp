@@ -1,6 +1,7 @@
 #include "mfd/BurnwiseMFD.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -145,8 +146,9 @@ bool BurnwiseMFD::ConsumeButton(int bt, int event) {
 }
 
 // The label and menu only read constant tables: nothing there can throw.
-const char* BurnwiseMFD::ButtonLabel(int bt) {
-  return bt >= 0 && bt < kButtons ? kLabels[bt] : nullptr;
+// The host only reads the label, through the char* of its declaration.
+char* BurnwiseMFD::ButtonLabel(int bt) {
+  return bt >= 0 && bt < kButtons ? const_cast<char*>(kLabels[bt]) : nullptr;
 }
 
 int BurnwiseMFD::ButtonMenu(const MFDBUTTONMENU** menu) const {
@@ -154,9 +156,10 @@ int BurnwiseMFD::ButtonMenu(const MFDBUTTONMENU** menu) const {
   return kButtons;
 }
 
-// The result is the display's address, so OAPI_MSGTYPE is as wide as a
-// pointer here.
-OAPI_MSGTYPE BurnwiseMFD::MsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
+// The result is the display's address in the host's int: the whole address
+// on the 32-bit host; a 64-bit host matches it with the display its MFD
+// constructor made.
+int BurnwiseMFD::MsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
   if (msg != OAPI_MSG_MFD_OPENED) return 0;
   const DWORD width = DWORD(wparam & 0xFFFF);
   const DWORD height = DWORD((wparam >> 16) & 0xFFFF);
@@ -165,5 +168,5 @@ OAPI_MSGTYPE BurnwiseMFD::MsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) 
   Guarded("opening a display", [&] {
     mfd = new (std::nothrow) BurnwiseMFD(width, height, reinterpret_cast<VESSEL*>(lparam));
   });
-  return reinterpret_cast<OAPI_MSGTYPE>(mfd);
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(mfd));
 }

@@ -6,6 +6,7 @@
 
 #include "core/BurnwiseCore.h"
 #include "core/Guarded.h"
+#include "core/HostText.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void WriteLine(FILEHANDLE scn, const char* key, const std::string& value) {
     oapiWriteLog(line);
     return;
   }
-  oapiWriteScenario_string(scn, key, value.c_str());
+  oapiWriteScenario_string(scn, HostText(key), HostText(value.c_str()));
 }
 
 // The names that can be saved; each one left out is one log line.
@@ -106,7 +107,7 @@ void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
     if (StartsWith(line, kVesselKey, sizeof kVesselKey - 1)) {
       const char* name = ValueAfter(line, sizeof kVesselKey - 1);
       // An unknown name gives no handle, and no host query is made with none.
-      const OBJHANDLE named = oapiGetVesselByName(name);
+      const OBJHANDLE named = oapiGetVesselByName(HostText(name));
       VESSEL* v = named != nullptr ? oapiGetVesselInterface(named) : nullptr;
       if (v == nullptr) v = oapiGetFocusInterface();
       core.BindVessel(v);
@@ -115,7 +116,8 @@ void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
       if (auto record = ParseManeuverLine(value)) {
         core.AppendManeuver(*record);
       } else {
-        oapiWriteLog((kBadManeuver + std::string(line).substr(0, kLoggedLineBytes)).c_str());
+        oapiWriteLog(
+            HostText((kBadManeuver + std::string(line).substr(0, kLoggedLineBytes)).c_str()));
       }
     } else if (StartsWith(line, kTargetsKey, sizeof kTargetsKey - 1)) {
       const auto names = ReadTargetNames(ValueAfter(line, sizeof kTargetsKey - 1));
@@ -161,7 +163,7 @@ std::optional<ManeuverData> ParseManeuverLine(const char* value) {
       !ReadNumber(p, record.thrustDir.z) || !ReadNumber(p, record.deltaV)) {
     return std::nullopt;
   }
-  record.refBody = name.empty() ? nullptr : oapiGetGbodyByName(name.c_str());
+  record.refBody = name.empty() ? nullptr : oapiGetGbodyByName(HostText(name.c_str()));
   return record;
 }
 

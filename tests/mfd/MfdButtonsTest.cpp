@@ -129,13 +129,12 @@ TEST_F(MfdButtonsTest, MessageProcedureOpensDisplaysOnMessageOneOnly) {
   for (UINT msg : {0u, 2u, 3u, 0xFFFFFFFFu}) {
     EXPECT_EQ(BurnwiseMFD::MsgProc(msg, 7, size, reinterpret_cast<LPARAM>(v)), 0) << msg;
   }
-  const OAPI_MSGTYPE made =
-      BurnwiseMFD::MsgProc(OAPI_MSG_MFD_OPENED, 7, size, reinterpret_cast<LPARAM>(v));
-  ASSERT_NE(made, 0);
-  delete reinterpret_cast<MFD*>(made);
 
-  // Width and height come from the low and high halves of wparam.
+  // Message 1 comes from the host, which takes the display from the int
+  // the procedure returns (Open fails on -1). Width and height come from
+  // the low and high halves of wparam.
   const auto id = Open(300, 200);
+  ASSERT_NE(world_.MfdObject(id), nullptr);
   core_.autoAttitude = true;
   const auto d = Draw(id);
   EXPECT_EQ(d.back(), "Text 200 181 Auto Attitude");

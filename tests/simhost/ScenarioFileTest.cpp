@@ -13,6 +13,9 @@
 
 namespace {
 
+// The host's declarations take texts as char*; it only reads them.
+char* Text(const char* text) { return const_cast<char*>(text); }
+
 using simhost::LoadProblem;
 using simhost::ParseScenario;
 using simhost::ScenarioData;
@@ -214,9 +217,9 @@ TEST(ScenarioFile, ReportsQuoteAtMostTheFirst200BytesOfALine) {
 // A save and a load entry point as a module writes them.
 std::vector<std::string> readBack;
 void SaveLines(FILEHANDLE scn) {
-  oapiWriteScenario_string(scn, "VESSEL", "Red One");
-  oapiWriteScenario_string(scn, "TARGETS", "");
-  oapiWriteScenario_string(scn, "MULTI", "a\nb");
+  oapiWriteScenario_string(scn, Text("VESSEL"), Text("Red One"));
+  oapiWriteScenario_string(scn, Text("TARGETS"), Text(""));
+  oapiWriteScenario_string(scn, Text("MULTI"), Text("a\nb"));
 }
 void LoadLines(FILEHANDLE scn) {
   readBack.clear();
@@ -247,8 +250,8 @@ TEST(ScenarioHandles, StaleAndEmptyHandlesAreRefusedWithALogLine) {
   char* line = nullptr;
   EXPECT_FALSE(oapiReadScenario_nextline(kept, line));
   EXPECT_FALSE(oapiReadScenario_nextline(nullptr, line));
-  oapiWriteScenario_string(kept, "A", "1");
-  oapiWriteScenario_string(nullptr, "A", "1");
+  oapiWriteScenario_string(kept, Text("A"), Text("1"));
+  oapiWriteScenario_string(nullptr, Text("A"), Text("1"));
   EXPECT_EQ(line, nullptr);
   EXPECT_EQ(world.LogLines().size(), 4u);
 }
