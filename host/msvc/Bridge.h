@@ -30,7 +30,6 @@ struct StandInApi {
   ret(*skp_##name) BURNWISE_WITH_FIRST(void* skp, params);
 #include "host/msvc/SketchpadCalls.inc"
 
-
   void (*InitLib)(HINSTANCE hModule);
   // Constructs the stand-in's VESSEL in storage of the host's layout.
   void (*vesselConstruct)(void* storage, OBJHANDLE hVessel, int fmodel);

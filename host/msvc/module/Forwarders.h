@@ -16,14 +16,14 @@
 #define BURNWISE_THISCALL __attribute__((thiscall))
 #define BURNWISE_IMPORT_NAME(dec) __asm__("\"__imp_" dec "\"")
 
-#define HOST_FUNCTION(ret, name, dec, params, args)                     \
+#define HOST_FUNCTION(ret, name, dec, params, args)                           \
   extern ret(*const burnwise_import_##name) params BURNWISE_IMPORT_NAME(dec); \
   ret name params { return burnwise_import_##name args; }
 #define HOST_FUNCTION_OWN HOST_FUNCTION
 
-#define HOST_MEMBER(ret, cls, name, cv, dec, params, args)                                  \
-  extern ret(BURNWISE_THISCALL* const burnwise_import_##name)                              \
-      BURNWISE_WITH_FIRST(cls cv*, params) BURNWISE_IMPORT_NAME(dec);                      \
+#define HOST_MEMBER(ret, cls, name, cv, dec, params, args)                                         \
+  extern ret(BURNWISE_THISCALL* const burnwise_import_##name) BURNWISE_WITH_FIRST(cls cv*, params) \
+      BURNWISE_IMPORT_NAME(dec);                                                                   \
   ret cls::name params cv { return burnwise_import_##name BURNWISE_WITH_FIRST(this, args); }
 #define VESSEL_MEMBER(ret, name, dec, params, args) \
   HOST_MEMBER(ret, VESSEL, name, const, dec, params, args)

@@ -14,7 +14,9 @@ BURNWISE_HOST_IMPORT(MfdDtorFn, hostMfdDtor, "??1MFD2@@UAE@XZ");
 // The host's MFD2 constructor writes every field.
 MFD::MFD(DWORD, DWORD, VESSEL*) {}
 
-MFD2::MFD2(DWORD w, DWORD h, VESSEL* vessel) : MFD(w, h, vessel) { hostMfdCtor(this, w, h, vessel); }
+MFD2::MFD2(DWORD w, DWORD h, VESSEL* vessel) : MFD(w, h, vessel) {
+  hostMfdCtor(this, w, h, vessel);
+}
 
 MFD2::~MFD2() { hostMfdDtor(this); }
 

@@ -19,11 +19,11 @@ ExitFn exitModule = nullptr;
 
 void AttachOrDetach(HINSTANCE hModule, DWORD reason) {
   if (reason == DLL_PROCESS_ATTACH) {
-    exitModule = reinterpret_cast<ExitFn>(
-        reinterpret_cast<void*>(GetProcAddress(hModule, "ExitModule")));
+    exitModule =
+        reinterpret_cast<ExitFn>(reinterpret_cast<void*>(GetProcAddress(hModule, "ExitModule")));
     if (exitModule == nullptr) {
-      exitModule = reinterpret_cast<ExitFn>(
-          reinterpret_cast<void*>(GetProcAddress(hModule, "opcDLLExit")));
+      exitModule =
+          reinterpret_cast<ExitFn>(reinterpret_cast<void*>(GetProcAddress(hModule, "opcDLLExit")));
     }
     hostInitLib(hModule);
   } else if (reason == DLL_PROCESS_DETACH) {

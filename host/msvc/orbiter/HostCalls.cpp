@@ -14,11 +14,13 @@ MFD* AsMfd(void* m) { return static_cast<MFD*>(m); }
 #define HOST_FUNCTION(ret, name, dec, params, args)
 #define HOST_FUNCTION_OWN(ret, name, dec, params, args)
 #define VESSEL_MEMBER(ret, name, dec, params, args)
-#define MODULE_VIRTUAL(ret, name, dec, params, args) \
-  ret Module_##name BURNWISE_WITH_FIRST(void* module, params) { return AsModule(module)->name args; }
-#define MFD_VIRTUAL(ret, cls, name, cv, dec, params, args)              \
-  ret Mfd_##name BURNWISE_WITH_FIRST(void* mfd, params) {               \
-    return static_cast<cls*>(AsMfd(mfd))->name args;                    \
+#define MODULE_VIRTUAL(ret, name, dec, params, args)            \
+  ret Module_##name BURNWISE_WITH_FIRST(void* module, params) { \
+    return AsModule(module)->name args;                         \
+  }
+#define MFD_VIRTUAL(ret, cls, name, cv, dec, params, args) \
+  ret Mfd_##name BURNWISE_WITH_FIRST(void* mfd, params) {  \
+    return static_cast<cls*>(AsMfd(mfd))->name args;       \
   }
 #define HOST_MEMBER(ret, cls, name, cv, dec, params, args)
 #define HOST_SPECIAL(dec)

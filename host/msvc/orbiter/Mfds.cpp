@@ -100,8 +100,7 @@ int oapiRegisterMFDMode(MFDMODESPECEX& spec) {
 
 // The stand-in's character cell is not this host's to know: modules that
 // need it ask their sketchpad (GetCharSize), which is the stand-in's.
-MFD::MFD(DWORD w, DWORD h, VESSEL* vessel)
-    : W(w), H(h), cw(0), ch(0), pV(vessel), instr(nullptr) {}
+MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), cw(0), ch(0), pV(vessel), instr(nullptr) {}
 MFD::~MFD() = default;
 
 #define HOST_FUNCTION(ret, name, dec, params, args)

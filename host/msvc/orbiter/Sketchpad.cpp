@@ -4,8 +4,10 @@
 
 namespace burnwise::msabi {
 
-#define SKETCHPAD_CALL(ret, name, cv, params, args) \
-  ret HostSketchpad::name params cv { return StandIn().skp_##name BURNWISE_WITH_FIRST(standIn_, args); }
+#define SKETCHPAD_CALL(ret, name, cv, params, args)                  \
+  ret HostSketchpad::name params cv {                                \
+    return StandIn().skp_##name BURNWISE_WITH_FIRST(standIn_, args); \
+  }
 #include "host/msvc/SketchpadCalls.inc"
 
 }  // namespace burnwise::msabi

@@ -1,9 +1,8 @@
 // The stand-in library of the Microsoft-ABI test host: winhost's session
 // in a library that orbiter.exe loads. StandInMain fills orbiter.exe's
 // table with the host API of the session and runs winhost's command line.
-#include <windows.h>
-
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +33,9 @@ const HostCalls* host = nullptr;
 #define HOST_SPECIAL(dec)
 #include "host/msvc/HostInterface.inc"
 
-#define SKETCHPAD_CALL(ret, name, cv, params, args)               \
-  ret Sketchpad_##name BURNWISE_WITH_FIRST(void* skp, params) {   \
-    return static_cast<oapi::Sketchpad*>(skp)->name args;         \
+#define SKETCHPAD_CALL(ret, name, cv, params, args)             \
+  ret Sketchpad_##name BURNWISE_WITH_FIRST(void* skp, params) { \
+    return static_cast<oapi::Sketchpad*>(skp)->name args;       \
   }
 #include "host/msvc/SketchpadCalls.inc"
 
