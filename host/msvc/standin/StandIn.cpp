@@ -1,8 +1,11 @@
 // The stand-in library of the Microsoft-ABI test host: winhost's session
 // in a library that orbiter.exe loads. StandInMain fills orbiter.exe's
 // table with the host API of the session and runs winhost's command line.
-#include <shellapi.h>
+// shellapi.h needs windows.h before it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>
