@@ -158,4 +158,45 @@ TEST(MsabiHost, TheReadmeBurnRaisesTheApoapsis) {
   EXPECT_THAT(text.str(), ::testing::HasSubstr("MANEUVER"));
 }
 
+// The probe module says what the host did to its objects: the host's
+// constructors wrote their fields, pre-step came through the module
+// object's table, the display drew through the host's sketchpad, and the
+// host deleted both through slot 0, which freed them with the module's own
+// allocator; ExitModule ran at detach.
+TEST(MsabiHost, TheHostMakesCallsAndDeletesTheModulesObjectsAsItsAbiDoes) {
+  SimProcess::Options o;
+  o.args = {"--fast", "--modules", "Probe"};
+  o.prepare = [](const fs::path& root) {
+    fs::copy_file(PROBE_MODULE, root / "Modules" / "Plugin" / "Probe.dll",
+                  fs::copy_options::overwrite_existing);
+  };
+  SimProcess sim(o);
+  ASSERT_TRUE(sim.Send("step 2"));
+  ASSERT_TRUE(sim.Send("mfd open Probe"));
+  ASSERT_TRUE(sim.Send("mfd buttons"));
+  EXPECT_TRUE(sim.WaitForOutput("^button 0: PRB$"));
+  ASSERT_TRUE(sim.Send("mfd close"));
+  EXPECT_TRUE(sim.WaitForOutput("^mfd close"));
+  const fs::path exitMark = sim.Root() / "Modules" / "Plugin" / "Probe.dll.exit";
+  EXPECT_FALSE(fs::exists(exitMark));
+  EXPECT_EQ(sim.Stop(), 0) << ::testing::PrintToString(sim.Errors());
+  const auto log = sim.LogLines();
+  const std::vector<std::string> inOrder{
+      "^probe: module fields: version 0, the module's instance$",
+      "^probe: clbkPreStep, step 1$",
+      "^probe: display fields: [1-9][0-9]*x[1-9][0-9]*, its vessel$",
+      "^probe: display destroyed$",
+      "^probe: display freed by the module$",
+      "^probe: module object destroyed$",
+      "^probe: module object freed by the module$",
+      "^simhost: module Probe unloaded$"};
+  size_t at = 0;
+  for (const auto& pattern : inOrder) {
+    const std::regex re(pattern);
+    while (at < log.size() && !std::regex_search(log[at], re)) ++at;
+    EXPECT_LT(at, log.size()) << pattern << " (in this order):\n" << ::testing::PrintToString(log);
+  }
+  EXPECT_TRUE(fs::exists(exitMark));
+}
+
 }  // namespace
