@@ -11,6 +11,9 @@ BURNWISE_HOST_IMPORT(MfdDtorFn, hostMfdDtor, "??1MFD2@@UAE@XZ");
 
 }  // namespace
 
+// Derived classes' fields start where the host's object ends.
+static_assert(sizeof(MFD2) == 28, "vptr and the host's six fields");
+
 // The host's MFD2 constructor writes every field.
 MFD::MFD(DWORD, DWORD, VESSEL*) {}
 

@@ -13,6 +13,8 @@ BURNWISE_HOST_IMPORT(ModuleDtorFn, hostModuleDtor, "??1Module@oapi@@UAE@XZ");
 
 }  // namespace
 
+static_assert(sizeof(oapi::Module) == 12, "vptr, version, hModule");
+
 namespace oapi {
 
 // The host's Module constructor writes these fields.

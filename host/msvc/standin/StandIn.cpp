@@ -42,6 +42,9 @@ const HostCalls* host = nullptr;
   }
 #include "host/msvc/SketchpadCalls.inc"
 
+// orbiter.exe hands the stand-in's VESSEL objects to modules as its own.
+static_assert(sizeof(VESSEL) == 8, "the host's two fields, no table");
+
 void VesselConstruct(void* storage, OBJHANDLE hVessel, int fmodel) {
   new (storage) VESSEL(hVessel, fmodel);
 }
