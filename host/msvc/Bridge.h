@@ -31,6 +31,9 @@ struct StandInApi {
 #include "host/msvc/SketchpadCalls.inc"
 
   void (*InitLib)(HINSTANCE hModule);
+  // The stand-in's own VESSEL objects, of the host's layout.
+  VESSEL* (*vesselInterface)(OBJHANDLE hVessel);
+  VESSEL* (*focusInterface)();
   // Constructs the stand-in's VESSEL in storage of the host's layout.
   void (*vesselConstruct)(void* storage, OBJHANDLE hVessel, int fmodel);
   // Registers a module's object (Microsoft ABI) with the stand-in.

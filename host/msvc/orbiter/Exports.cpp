@@ -1,7 +1,6 @@
 // The host API that orbiter.exe exports: the free functions and VESSEL's
-// members forward to the stand-in as they are (VESSEL objects are the
-// stand-in's own, of the host's layout: no table, two fields), and the
-// start-up library's two calls are this host's.
+// members forward to the stand-in as they are, and the start-up library's
+// two calls are this host's.
 #include "host/msvc/orbiter/HostSide.h"
 
 using burnwise::msabi::StandIn;
@@ -19,9 +18,45 @@ using burnwise::msabi::StandIn;
 
 static_assert(sizeof(VESSEL) == 8, "VESSEL is the host's two fields");
 
+// The stand-in's constructor writes the host's two fields in this host's
+// storage; its members find the vessel from them.
 VESSEL::VESSEL(const OBJHANDLE hVessel, int fmodel) {
   StandIn().vesselConstruct(this, hVessel, fmodel);
 }
+
+namespace burnwise::msabi {
+
+namespace {
+
+constexpr int kMaxVessels = 256;
+VESSEL* vessels[kMaxVessels];
+int vesselCount = 0;
+constexpr char kTooManyVessels[] =
+    "orbiter.exe: more vessels than the test host keeps; the stand-in's object is given";
+
+}  // namespace
+
+VESSEL* OwnVessel(VESSEL* standIn) {
+  if (standIn == nullptr) return nullptr;
+  const OBJHANDLE handle = StandIn().vessel_GetHandle(standIn);
+  for (int i = 0; i < vesselCount; ++i) {
+    if (vessels[i]->GetHandle() == handle) return vessels[i];
+  }
+  if (vesselCount == kMaxVessels) {
+    LogLine(kTooManyVessels);
+    return standIn;
+  }
+  return vessels[vesselCount++] = new VESSEL(handle);
+}
+
+}  // namespace burnwise::msabi
+
+// This host's own VESSEL object of each vessel, made at the first request.
+VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel) {
+  return burnwise::msabi::OwnVessel(StandIn().vesselInterface(hVessel));
+}
+
+VESSEL* oapiGetFocusInterface() { return burnwise::msabi::OwnVessel(StandIn().focusInterface()); }
 
 namespace {
 

@@ -18,6 +18,10 @@ void LogLine(const char* a, const char* b = "", const char* c = "", const char* 
 // Decimal text of n in buf (at least 12 characters).
 char* IntText(long n, char* buf);
 
+// This host's VESSEL object of the stand-in's vessel object (nullptr for
+// nullptr): one for each vessel, kept for the session.
+VESSEL* OwnVessel(VESSEL* standIn);
+
 // The stand-in display that shows a module's one, as recorded when the
 // display was opened; nullptr for an object this host did not see made.
 void* BridgedMfdOf(const MFD* mfd);

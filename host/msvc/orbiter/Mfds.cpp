@@ -30,9 +30,12 @@ int modeCount = 0;
 constexpr char kTooManyDisplays[] = "orbiter.exe: more open displays than the test host keeps";
 constexpr char kTooManyModes[] = "orbiter.exe: more MFD modes than the test host keeps: ";
 
-// The stand-in's vessel comes as it is: its VESSEL has the host's layout.
+// The module gets this host's VESSEL object of the display's vessel.
 int ModeProc(int mode, UINT msg, UINT id, WPARAM wparam, LPARAM lparam) {
-  const int result = modeProcs[mode](msg, id, wparam, lparam);
+  const LPARAM given = msg == OAPI_MSG_MFD_OPENED
+                           ? reinterpret_cast<LPARAM>(OwnVessel(reinterpret_cast<VESSEL*>(lparam)))
+                           : lparam;
+  const int result = modeProcs[mode](msg, id, wparam, given);
   if (msg != OAPI_MSG_MFD_OPENED || result == 0) return result;
   MFD* mfd = reinterpret_cast<MFD*>(result);
   void* bridged = StandIn().bridgeMfd(mfd, static_cast<DWORD>(wparam & 0xFFFF),

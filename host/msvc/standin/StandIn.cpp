@@ -86,6 +86,8 @@ void Fill(StandInApi& t) {
 #define SKETCHPAD_CALL(ret, name, cv, params, args) t.skp_##name = &Sketchpad_##name;
 #include "host/msvc/SketchpadCalls.inc"
   t.InitLib = &::InitLib;
+  t.vesselInterface = &::oapiGetVesselInterface;
+  t.focusInterface = &::oapiGetFocusInterface;
   t.vesselConstruct = &VesselConstruct;
   t.registerModule = &RegisterModule;
   t.registerMfdMode = &RegisterMfdMode;
