@@ -1,6 +1,9 @@
 // A small module for the loader tests. Every entry point it runs writes a
 // "TestModule: ..." line to the host log; its scenario block is kept as read
 // and written back unchanged; its MFD mode "TestLines" draws a line and a text.
+// Its build date export comes with the host's headers, as in a module on
+// the SDK (the date is pinned by the build).
+#define ORBITER_MODULE
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -79,8 +82,6 @@ DLLCLBK void InitModule(HINSTANCE hDLL) {
 DLLCLBK void ExitModule(HINSTANCE hDLL) {
   Log(std::string("ExitModule") + (hDLL == initInstance ? " same instance" : " other instance"));
 }
-
-DLLCLBK const char* ModuleDate() { return "Dec 22 2026"; }
 
 DLLCLBK void opcLoadState(FILEHANDLE scn) {
   block.clear();
