@@ -8,6 +8,14 @@
 
 namespace burnwise::msabi {
 
+// What the host's default virtual functions return: nothing, 0, false.
+template <typename T>
+T Nothing() {
+  return T();
+}
+template <>
+inline void Nothing<void>() {}
+
 // The stand-in's table, filled before the session starts.
 StandInApi& StandIn();
 // The calls into module objects that this host gives the stand-in.

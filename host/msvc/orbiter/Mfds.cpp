@@ -7,13 +7,6 @@ namespace burnwise::msabi {
 
 namespace {
 
-template <typename T>
-T Nothing() {
-  return T();
-}
-template <>
-void Nothing<void>() {}
-
 struct Bridged {
   const MFD* mfd;
   void* bridged;

@@ -3,17 +3,6 @@
 // stand-in gets a stand-in object that calls this one.
 #include "host/msvc/orbiter/HostSide.h"
 
-namespace {
-
-template <typename T>
-T Nothing() {
-  return T();
-}
-template <>
-void Nothing<void>() {}
-
-}  // namespace
-
 namespace oapi {
 
 // This host gives module objects no version of their own.
@@ -26,7 +15,7 @@ Module::~Module() = default;
 #define HOST_FUNCTION_OWN(ret, name, dec, params, args)
 #define VESSEL_MEMBER(ret, name, dec, params, args)
 #define MODULE_VIRTUAL(ret, name, dec, params, args) \
-  ret Module::name params { return Nothing<ret>(); }
+  ret Module::name params { return burnwise::msabi::Nothing<ret>(); }
 #define MFD_VIRTUAL(ret, cls, name, cv, dec, params, args)
 #define HOST_MEMBER(ret, cls, name, cv, dec, params, args)
 #define HOST_SPECIAL(dec)
