@@ -26,8 +26,6 @@ constexpr double kStepsAhead = 5.0;
 // A measurement continues the last one when the step begins within this
 // share of the last step's length of where that step ended.
 constexpr double kStepJoinTolerance = 1e-6;
-constexpr double kHalfTurn = 3.141592653589793;
-constexpr double kFullTurn = 6.283185307179586;
 
 struct AxisGroups {
   THGROUP_TYPE first;   // makes the error angle grow
@@ -43,8 +41,8 @@ double CapLevel(double x) { return x >= 0.0 ? std::min(1.0, x) : 0.0; }
 
 // The difference of two angles in [-pi, pi], taken the short way round.
 double ShortWay(double d) {
-  if (d > kHalfTurn) return d - kFullTurn;
-  if (d < -kHalfTurn) return d + kFullTurn;
+  if (d > kPi) return d - kTwoPi;
+  if (d < -kPi) return d + kTwoPi;
   return d;
 }
 

@@ -11,6 +11,7 @@
 #include "autopilot/AttitudeLimits.h"
 #include "autopilot/BurnFrame.h"
 #include "core/BurnwiseCore.h"
+#include "core/HostLog.h"
 #include "core/HostText.h"
 
 namespace {
@@ -38,7 +39,6 @@ constexpr WarpLimit kWarpLimits[] = {{kTenSecondsInDays, 1.0},
 // The turn to the burn direction should take at most this share of the
 // time left before the window, at the rate limit of the factor.
 constexpr double kTurnTimeShare = 0.5;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // Why the module changed the factor; the host's interface carries no
 // reason, so the module's log line does.
@@ -123,9 +123,7 @@ bool BurnwiseCore::LinedUpFor(const ManeuverData& maneuver) const {
 }
 
 void BurnwiseCore::SetWarp(double from, double to, const char* reason) {
-  char line[300];
-  std::snprintf(line, sizeof line, kWarpLine, from, to, reason);
-  oapiWriteLog(line);
+  LogLine<300>(kWarpLine, from, to, reason);
   oapiSetTimeAcceleration(to);
   // The host may round or bound the factor: what it holds now is the
   // module's, anything else later is the pilot's.

@@ -5,11 +5,11 @@
 // number. Inline: the attitude step runs them all in every pre-step.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "host/api/HostTypes.h"
+#include "math/Vector3.h"
 
 // Unit axes of the burn frame, global frame.
 struct BurnFrame {
@@ -19,72 +19,12 @@ struct BurnFrame {
   double turnRate;   // rad/s at which the frame turns: the orbital rate |v x r| / r^2
 };
 
-namespace burn_frame_detail {
-
-inline VECTOR3 Scaled(const VECTOR3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-
-// The largest magnitude of a's components; NaN when one is NaN.
-inline double LargestComponent(const VECTOR3& a) {
-  if (std::isnan(a.x) || std::isnan(a.y) || std::isnan(a.z)) return a.x + a.y + a.z;
-  return std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
-}
-
-// The power of two e that brings a's largest component m (> 0, finite)
-// into [0.5, 1). Scaling by 2^-e changes only exponents: exact, so a
-// direction of ordinary size gives the same bits as unscaled, and one of
-// any size gives squares that neither overflow (from about 1e154) nor
-// underflow (below about 1e-154). A component far below the largest may
-// lose its lowest bits, below anything a direction can tell.
-inline int ScaleExponent(double m) {
-  int e = 0;
-  std::frexp(m, &e);
-  return e;
-}
-
-inline VECTOR3 ScaledByPowerOfTwo(const VECTOR3& a, int e) {
-  return {std::ldexp(a.x, e), std::ldexp(a.y, e), std::ldexp(a.z, e)};
-}
-
-// |a| of any finite a; infinite where the length itself is beyond a
-// double, NaN when a has a NaN.
-inline double Length(const VECTOR3& a) {
-  const double m = LargestComponent(a);
-  if (!(m > 0.0) || !std::isfinite(m)) return m;
-  const int e = ScaleExponent(m);
-  const VECTOR3 b = ScaledByPowerOfTwo(a, -e);
-  return std::ldexp(std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z), e);
-}
-
-// a/len for a of length len, or none when the length is zero, not finite,
-// or so small that its reciprocal is not.
-inline std::optional<VECTOR3> Normalised(const VECTOR3& a, double len) {
-  if (!(len > 0.0) || !std::isfinite(len)) return std::nullopt;
-  const double inverse = 1.0 / len;
-  if (!std::isfinite(inverse)) return std::nullopt;
-  return Scaled(a, inverse);
-}
-
-// a scaled by a power of two so that its largest component lies in
-// [0.5, 1): the same direction, of a size safe to square; none when a is
-// zero or not finite.
-inline std::optional<VECTOR3> SafeSize(const VECTOR3& a) {
-  const double m = LargestComponent(a);
-  if (!(m > 0.0) || !std::isfinite(m)) return std::nullopt;
-  return ScaledByPowerOfTwo(a, -ScaleExponent(m));
-}
-
-// Rounding can push a cosine just past +-1, where acos has no value.
-inline double SafeAcos(double c) { return std::acos(std::clamp(c, -1.0, 1.0)); }
-
-}  // namespace burn_frame_detail
-
 // The burn frame of relative velocity v (m/s) and position r (m), both
 // global. None when v is zero or parallel to r (no orbit plane), or r too
 // small to square.
 inline std::optional<BurnFrame> MakeBurnFrame(const VECTOR3& v, const VECTOR3& r) {
-  using namespace burn_frame_detail;
-  const VECTOR3 h{v.y * r.z - r.y * v.z, v.z * r.x - r.z * v.x, r.y * v.x - r.x * v.y};
-  const VECTOR3 q{h.y * v.z - h.z * v.y, h.z * v.x - v.z * h.x, h.x * v.y - h.y * v.x};
+  const VECTOR3 h = Cross(v, r);
+  const VECTOR3 q = Cross(h, v);
   // h is perpendicular to v, so |q| = |h| |v|: one square root less.
   const double vLength = Length(v);
   const double hLength = Length(h);
@@ -114,7 +54,6 @@ inline VECTOR3 GlobalToVessel(const MATRIX3& R, const VECTOR3& g) {
 // The target direction w (vessel frame, any finite length) as a unit
 // vector; none when w is zero or not finite.
 inline std::optional<VECTOR3> UnitTarget(const VECTOR3& w) {
-  using namespace burn_frame_detail;
   const auto b = SafeSize(w);
   if (!b) return std::nullopt;
   return Normalised(*b, std::sqrt(b->x * b->x + b->y * b->y + b->z * b->z));
@@ -125,7 +64,7 @@ inline std::optional<VECTOR3> UnitTarget(const VECTOR3& w) {
 // underflows with; none for the zero vector and for one that is not
 // finite, which point nowhere: no turn and no burn follow them.
 inline std::optional<VECTOR3> BurnDirection(const VECTOR3& thrustDir) {
-  return burn_frame_detail::SafeSize(thrustDir);
+  return SafeSize(thrustDir);
 }
 
 // Yaw and pitch error angles, rad, of the unit target u (vessel frame).
@@ -134,7 +73,6 @@ struct YawPitch {
   std::optional<double> yaw, pitch;
 };
 inline YawPitch YawPitchErrors(const VECTOR3& u) {
-  using burn_frame_detail::SafeAcos;
   YawPitch out;
   // s: length of the target's part across the vessel's x axis; both
   // angles measure from it.
@@ -155,6 +93,6 @@ inline YawPitch YawPitchErrors(const VECTOR3& u) {
 inline std::optional<double> BankError(const VECTOR3& b) {
   const double len = std::sqrt(b.x * b.x + b.y * b.y);
   if (!(len > 0.0) || !std::isfinite(len)) return std::nullopt;
-  const double c = burn_frame_detail::SafeAcos(b.y / len);
+  const double c = SafeAcos(b.y / len);
   return b.x >= 0.0 ? -c : c;
 }

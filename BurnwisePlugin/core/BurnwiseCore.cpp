@@ -1,7 +1,8 @@
 #include "core/BurnwiseCore.h"
 
-#include "core/Guarded.h"
+#include "border/Guarded.h"
 #include "link/LinkServer.h"
+#include "protocol/ServePendingRequest.h"
 
 BurnwiseCore* coreInstance = nullptr;
 
@@ -36,30 +37,30 @@ BurnwiseCore::~BurnwiseCore() {
 }
 
 void BurnwiseCore::clbkSimulationStart(RenderMode) {
-  Guarded("simulation start", [this] { OnSimulationStart(); });
+  Guarded(kModuleBorder, "simulation start", [this] { OnSimulationStart(); });
 }
 
 void BurnwiseCore::clbkSimulationEnd() {
-  Guarded("simulation end", [this] { OnSimulationEnd(); });
+  Guarded(kModuleBorder, "simulation end", [this] { OnSimulationEnd(); });
 }
 
 void BurnwiseCore::clbkPreStep(double simt, double simdt, double mjd) {
-  Guarded("pre-step", [&] { OnPreStep(simt, simdt, mjd); });
+  Guarded(kModuleBorder, "pre-step", [&] { OnPreStep(simt, simdt, mjd); });
 }
 
 void BurnwiseCore::clbkPostStep(double simt, double simdt, double mjd) {
-  Guarded("post-step", [&] { OnPostStep(simt, simdt, mjd); });
+  Guarded(kModuleBorder, "post-step", [&] { OnPostStep(simt, simdt, mjd); });
 }
 
 void BurnwiseCore::clbkDeleteVessel(OBJHANDLE hVessel) {
-  Guarded("vessel deletion", [&] { OnVesselDeleted(hVessel); });
+  Guarded(kModuleBorder, "vessel deletion", [&] { OnVesselDeleted(hVessel); });
 }
 
 void BurnwiseCore::OnSimulationStart() {
   // A run that ended without the end callback leaves its link behind; two
   // workers must never share this object.
   link.reset();
-  link.reset(new LinkServer);
+  link.reset(new LinkServer(*this));
   // A link that fails to start has logged why; the simulation runs on.
   (void)link->Start();
 
@@ -117,6 +118,10 @@ void BurnwiseCore::OnPreStep(double simt, double simdt, double mjd) {
 }
 
 void BurnwiseCore::OnPostStep(double, double, double mjd) { ServePendingRequest(mjd); }
+
+void BurnwiseCore::ServePendingRequest(double mjd) {
+  if (link != nullptr) ::ServePendingRequest(*this, *link, mjd);
+}
 
 void BurnwiseCore::OnVesselDeleted(OBJHANDLE hVessel) {
   // With no vessel bound there is nothing to forget, even for an empty handle.

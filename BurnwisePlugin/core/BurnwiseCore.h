@@ -62,9 +62,12 @@ class BurnwiseCore : public oapi::Module {
   void AppendManeuver(const ManeuverData& record);
   void ClearTargets();
   void AppendTarget(const std::string& name);
+  // The uploads, whole or not at all: these take the store lock themselves.
+  void TakeUploadedPlan(const std::list<ManeuverData>& newPlan);
+  void TakeUploadedTargets(std::list<std::string>& names);
 
-  // --- Link (link/ServePendingRequest.cpp): answers a request that the
-  // worker has handed over, on the simulation thread.
+  // Answers a request that the link's worker has handed over, on the
+  // simulation thread (protocol/ServePendingRequest.cpp).
   void ServePendingRequest(double mjd);
 
   // --- Autopilot (autopilot/).

@@ -3,8 +3,8 @@
 #define ORBITER_MODULE
 #include <new>
 
+#include "border/Guarded.h"
 #include "core/BurnwiseCore.h"
-#include "core/Guarded.h"
 #include "mfd/BurnwiseMFD.h"
 
 int mfdModeId = 0;
@@ -22,9 +22,10 @@ DLLCLBK void InitModule(HINSTANCE hDLL) {
   // on its own: a display mode without a module object still shows the
   // switches, and a module object without the mode still flies the plan.
   BurnwiseCore* core = nullptr;
-  Guarded("creating the module object", [&] { core = new (std::nothrow) BurnwiseCore(hDLL); });
-  Guarded("registering the module", [&] { oapiRegisterModule(core); });
-  Guarded("registering the display mode", [] {
+  Guarded(kModuleBorder, "creating the module object",
+          [&] { core = new (std::nothrow) BurnwiseCore(hDLL); });
+  Guarded(kModuleBorder, "registering the module", [&] { oapiRegisterModule(core); });
+  Guarded(kModuleBorder, "registering the display mode", [] {
     // The host reads the name through the char* of its declaration.
     MFDMODESPEC given{const_cast<char*>(kModeName), kModeKey, BurnwiseMFD::MsgProc};
     mfdModeId = oapiRegisterMFDMode(given);

@@ -6,14 +6,13 @@
 
 #include "core/IeeeDivision.h"
 #include "export/BodyTreeIndex.h"
-#include "link/AnswerDocument.h"
+#include "math/Vector3.h"
+#include "protocol/AnswerDocument.h"
 
 namespace {
 
 constexpr double kRootSoi = 1e100;
 constexpr double kSoiExponent = 0.4;
-
-double Norm(const VECTOR3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 VECTOR3 RelativePos(OBJHANDLE body, OBJHANDLE ref) {
   VECTOR3 p{0, 0, 0};

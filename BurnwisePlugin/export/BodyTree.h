@@ -7,7 +7,7 @@
 
 #include "export/OrbitElements.h"
 #include "host/api/HostApi.h"
-#include "link/XmlWriter.h"
+#include "xml/XmlWriter.h"
 
 class BurnwiseCore;
 struct LinkServer;

@@ -3,14 +3,13 @@
 #include <cmath>
 
 #include "core/IeeeDivision.h"
+#include "math/Vector3.h"
 
 namespace {
 
 // Threshold for "equatorial" and "circular", and the nudge that keeps
 // exactly parabolic states (e = 1, zero energy) away from division by zero.
 constexpr double kTiny = 1e-6;
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 
 // acos of a cosine that rounding may have pushed just outside [-1, 1]
 // (a dot product over a product of norms). NaN passes through unchanged,

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/api/HostTypes.h"
-#include "link/XmlWriter.h"
+#include "xml/XmlWriter.h"
 
 // Six elements of an orbit about a parent, in the exchanged frame (pole z,
 // reference direction x). Angles in radians.

@@ -6,7 +6,7 @@
 
 #include "core/BurnwiseCore.h"
 #include "core/HostText.h"
-#include "link/AnswerDocument.h"
+#include "protocol/AnswerDocument.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "host/api/HostApi.h"
-#include "link/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 class BurnwiseCore;
 struct LinkServer;

@@ -5,17 +5,18 @@
 #include <cstring>
 #include <string>
 
+#include "core/HostLog.h"
 #include "core/HostText.h"
 #include "host/api/HostApi.h"
 #include "link/ListenSetting.h"
 #include "platform/Socket.h"
 #include "platform/Thread.h"
+#include "protocol/MessageCode.h"
 
 namespace {
 
 constexpr WORD kSocketVersion = 0x0202;
 constexpr int kBacklog = 1;
-constexpr std::size_t kLogLineSize = 255;
 
 constexpr char kStartupFailed[] = "Burnwise Error: WSAStartup returned %d";
 constexpr char kResolveFailed[] = "Burnwise Error: getaddrinfo returned: %d";
@@ -27,13 +28,6 @@ constexpr char kBadListenSetting[] =
     "Burnwise Error: BURNWISE_LISTEN=%.60s is not ADDRESS[:PORT] or PORT; the link does not "
     "listen";
 constexpr char kListening[] = "Burnwise: link listening on %s:%s";
-
-template <typename... Args>
-void Log(const char* format, Args... args) {
-  char line[kLogLineSize];
-  std::snprintf(line, sizeof line, format, args...);
-  oapiWriteLog(line);
-}
 
 // The setting as it may stand in a log line: no byte of it breaks the line.
 std::string Printable(const char* text) {
@@ -55,14 +49,15 @@ void LogListening(SOCKET s, char (&port)[8]) {
     platform::getnameinfo(reinterpret_cast<sockaddr*>(&bound), length, host, sizeof host, service,
                           sizeof service, NI_NUMERICHOST | NI_NUMERICSERV);
   }
-  Log(kListening, host, service);
+  LogLine(kListening, host, service);
   if (service[0] != '?') std::snprintf(port, sizeof port, "%s", service);
 }
 
 }  // namespace
 
-LinkServer::LinkServer()
-    : listenSocket(INVALID_SOCKET),
+LinkServer::LinkServer(BurnwiseCore& owner)
+    : owner(owner),
+      listenSocket(INVALID_SOCKET),
       port{},
       worker(nullptr),
       requestKind(None),
@@ -84,7 +79,7 @@ bool LinkServer::Start() {
     const auto parsed = ParseListenSetting(setting, defaults);
     // No fallback to the default port: it may be another instance's.
     if (!parsed) {
-      Log(kBadListenSetting, Printable(setting).c_str());
+      LogLine(kBadListenSetting, Printable(setting).c_str());
       return false;
     }
     listenAddress = parsed->address;
@@ -93,7 +88,7 @@ bool LinkServer::Start() {
 
   WSADATA wsaData;
   if (int rc = platform::WSAStartup(kSocketVersion, &wsaData); rc != 0) {
-    Log(kStartupFailed, rc);
+    LogLine(kStartupFailed, rc);
     return false;
   }
   socketsStarted = true;
@@ -105,14 +100,14 @@ bool LinkServer::Start() {
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo* result = nullptr;
   if (int rc = platform::getaddrinfo(listenAddress.c_str(), port, &hints, &result); rc != 0) {
-    Log(kResolveFailed, rc);
+    LogLine(kResolveFailed, rc);
     Shutdown();
     return false;
   }
 
   listenSocket = platform::socket(result->ai_family, result->ai_socktype, result->ai_protocol);
   if (listenSocket == INVALID_SOCKET) {
-    Log(kSocketFailed, platform::WSAGetLastError());
+    LogLine(kSocketFailed, platform::WSAGetLastError());
     platform::freeaddrinfo(result);
     Shutdown();
     return false;
@@ -120,7 +115,7 @@ bool LinkServer::Start() {
 
   if (platform::bind(listenSocket, result->ai_addr, static_cast<int>(result->ai_addrlen)) ==
       SOCKET_ERROR) {
-    Log(kBindFailed, platform::WSAGetLastError());
+    LogLine(kBindFailed, platform::WSAGetLastError());
     platform::freeaddrinfo(result);
     Shutdown();
     return false;
@@ -128,7 +123,7 @@ bool LinkServer::Start() {
   platform::freeaddrinfo(result);
 
   if (platform::listen(listenSocket, kBacklog) == SOCKET_ERROR) {
-    Log(kListenFailed, platform::WSAGetLastError());
+    LogLine(kListenFailed, platform::WSAGetLastError());
     Shutdown();
     return false;
   }

@@ -8,30 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "link/MessageLog.h"
 #include "platform/Event.h"
 #include "platform/Socket.h"
 #include "platform/WinTypes.h"
+#include "protocol/MessageLog.h"
 
 enum LinkState : std::int32_t { NoClient = 0, Ready = 1, RequestPending = 2, AnswerReady = 3 };
-
-// In a namespace of its own: the host's headers declare a global class
-// Vessel, which a global enumerator of that name would collide with. The
-// kind is written RequestKind::Vessel; the other enumerators stay global.
-namespace request_kind {
-enum RequestKind : std::int32_t {
-  None = 0,
-  CelestialBodies = 1,
-  Vessel = 2,
-  ManeuverPlan = 3,
-  TargetList = 4
-};
-}  // namespace request_kind
-using request_kind::CelestialBodies;
-using request_kind::ManeuverPlan;
-using request_kind::None;
-using request_kind::RequestKind;
-using request_kind::TargetList;
 
 // Room of a new answer buffer; it grows for larger documents.
 constexpr std::size_t kAnswerBufferSize = 32768;
@@ -39,8 +21,11 @@ constexpr std::size_t kAnswerBufferSize = 32768;
 constexpr char kDefaultListenAddress[] = "127.0.0.1";
 constexpr char kDefaultPort[] = "39399";
 
+class BurnwiseCore;
+
 struct LinkServer {
-  LinkServer();
+  // owner: the module object whose store the uploads go to; it outlives the link.
+  explicit LinkServer(BurnwiseCore& owner);
   ~LinkServer();
   LinkServer(const LinkServer&) = delete;
   LinkServer& operator=(const LinkServer&) = delete;
@@ -53,15 +38,16 @@ struct LinkServer {
   // more than once, and after a failed Start.
   void Shutdown();
 
+  BurnwiseCore& owner;  // the module object the link belongs to
   // Invalid until Start has created it; atomic, as Shutdown may close it
   // (Windows) while the worker reads it.
   std::atomic<SOCKET> listenSocket;
   char port[8];  // "39399" unless BURNWISE_LISTEN moves it; once bound, the port bound
   void* worker;  // thread handle of the link worker
-  std::atomic<std::int32_t> requestKind;
-  std::atomic<std::int32_t> state;  // LinkState: the only synchronising variable
-  std::vector<char> answer;         // 32768 bytes, grown when a document needs more
-  std::int32_t answerLength;        // valid bytes in answer once state is AnswerReady
+  std::atomic<std::int32_t> requestKind;  // MessageCode of the pending request, or None
+  std::atomic<std::int32_t> state;        // LinkState: the only synchronising variable
+  std::vector<char> answer;               // 32768 bytes, grown when a document needs more
+  std::int32_t answerLength;              // valid bytes in answer once state is AnswerReady
 
   // --- Worker control, used only by the worker and Shutdown.
   std::string listenAddress;   // "127.0.0.1" unless BURNWISE_LISTEN opens it wider

@@ -4,13 +4,15 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/HostLog.h"
 #include "core/HostText.h"
 #include "host/api/HostApi.h"
-#include "link/HandleMessage.h"
 #include "link/LinkServer.h"
 #include "link/MessageFraming.h"
 #include "platform/Socket.h"
 #include "platform/Thread.h"
+#include "protocol/HandleMessage.h"
+#include "protocol/MessageCode.h"
 
 namespace {
 
@@ -166,9 +168,7 @@ DWORD WINAPI LinkWorker(void* arg) {
   try {
     Serve(*static_cast<LinkServer*>(arg));
   } catch (const std::exception& ex) {
-    char line[255];
-    std::snprintf(line, sizeof line, kWorkerFailed, ex.what());
-    oapiWriteLog(line);
+    LogLine(kWorkerFailed, ex.what());
   } catch (...) {
     oapiWriteLog(HostText("Burnwise Error: link worker ended"));
   }

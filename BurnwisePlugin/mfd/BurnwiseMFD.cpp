@@ -8,8 +8,8 @@
 #include <numbers>
 
 #include "autopilot/BurnFrame.h"
+#include "border/Guarded.h"
 #include "core/BurnwiseCore.h"
-#include "core/Guarded.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ BurnwiseMFD::~BurnwiseMFD() = default;
 
 bool BurnwiseMFD::Update(oapi::Sketchpad* skp) {
   if (skp == nullptr) return true;
-  Guarded("the display redraw", [&] {
+  Guarded(kModuleBorder, "the display redraw", [&] {
     const double now = oapiGetSimMJD();
     Title(skp, kTitle);
     skp->SetFont(GetDefaultFont(0));
@@ -131,7 +131,7 @@ bool BurnwiseMFD::ConsumeButton(int bt, int event) {
   BurnwiseCore* core = coreInstance;
   if ((event & PANEL_MOUSE_LBDOWN) == 0 || core == nullptr) return true;
   // A switch that was flipped stays flipped if the redraw request fails.
-  Guarded("a display button", [&] {
+  Guarded(kModuleBorder, "a display button", [&] {
     switch (bt) {
       case 0:
         core->autoBurn = !core->autoBurn;
@@ -168,7 +168,7 @@ int BurnwiseMFD::MsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
   const DWORD height = DWORD((wparam >> 16) & 0xFFFF);
   BurnwiseMFD* mfd = nullptr;
   // The base constructor is the host's: if it throws, the host gets no display.
-  Guarded("opening a display", [&] {
+  Guarded(kModuleBorder, "opening a display", [&] {
     mfd = new (std::nothrow) BurnwiseMFD(width, height, reinterpret_cast<VESSEL*>(lparam));
   });
   return static_cast<int>(reinterpret_cast<std::intptr_t>(mfd));

@@ -40,3 +40,15 @@ void BurnwiseCore::AppendManeuver(const ManeuverData& record) { plan.push_back(r
 void BurnwiseCore::ClearTargets() { targets.clear(); }
 
 void BurnwiseCore::AppendTarget(const std::string& name) { targets.push_back(name); }
+
+void BurnwiseCore::TakeUploadedPlan(const std::list<ManeuverData>& newPlan) {
+  const auto lock = LockStore();
+  ReplacePlan(newPlan);
+}
+
+void BurnwiseCore::TakeUploadedTargets(std::list<std::string>& names) {
+  const auto lock = LockStore();
+  ClearTargets();
+  // Moving the parsed nodes over cannot fail halfway, as copying could.
+  targets.splice(targets.end(), names);
+}

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "border/Guarded.h"
 #include "core/BurnwiseCore.h"
-#include "core/Guarded.h"
+#include "core/HostLog.h"
 #include "core/HostText.h"
-#include "link/NumberReader.h"
-#include "link/Utf8.h"
+#include "xml/NumberReader.h"
+#include "xml/Utf8.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ bool FitsOneLine(const std::string& value) {
 
 void WriteLine(FILEHANDLE scn, const char* key, const std::string& value) {
   if (!FitsOneLine(value)) {
-    char line[128];
-    std::snprintf(line, sizeof line, kLineLeftOut, key);
-    oapiWriteLog(line);
+    LogLine<128>(kLineLeftOut, key);
     return;
   }
   oapiWriteScenario_string(scn, HostText(key), HostText(value.c_str()));
@@ -68,9 +67,7 @@ std::vector<std::string> SavableTargets(const std::list<std::string>& targets) {
       names.push_back(name);
       continue;
     }
-    char line[128];
-    std::snprintf(line, sizeof line, kTargetLeftOut, index, problem);
-    oapiWriteLog(line);
+    LogLine<128>(kTargetLeftOut, index, problem);
   }
   return names;
 }
@@ -88,9 +85,7 @@ void AppendSendableTargets(BurnwiseCore& core, const std::vector<std::string>& n
       core.AppendTarget(name);
       continue;
     }
-    char line[128];
-    std::snprintf(line, sizeof line, kTargetNotRead, index);
-    oapiWriteLog(line);
+    LogLine<128>(kTargetNotRead, index);
   }
 }
 
@@ -228,7 +223,7 @@ std::vector<std::string> ReadTargetNames(const char* value) {
 DLLCLBK void opcSaveState(FILEHANDLE scn) {
   BurnwiseCore* core = coreInstance;
   if (core == nullptr) return;
-  Guarded("saving the scenario state", [&] {
+  Guarded(kModuleBorder, "saving the scenario state", [&] {
     const auto lock = core->LockStore();
     SaveState(scn, *core);
   });
@@ -237,7 +232,7 @@ DLLCLBK void opcSaveState(FILEHANDLE scn) {
 DLLCLBK void opcLoadState(FILEHANDLE scn) {
   BurnwiseCore* core = coreInstance;
   if (core == nullptr) return;
-  Guarded("loading the scenario state", [&] {
+  Guarded(kModuleBorder, "loading the scenario state", [&] {
     // Held for the whole block: an upload from the link lands before the
     // load or after it, never between its lines.
     const auto lock = core->LockStore();

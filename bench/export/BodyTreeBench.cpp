@@ -15,9 +15,10 @@
 #include "export/BodyTree.h"
 #include "host/shell/TestWorld.h"
 #include "link/LinkServer.h"
-#include "link/NumberText.h"
-#include "link/XmlWriter.h"
+#include "protocol/MessageCode.h"
 #include "tests/export/PrintedTree.h"
+#include "xml/NumberText.h"
+#include "xml/XmlWriter.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ constexpr double kMjd = 55000.5;
 void BM_SnapshotAndPrint(benchmark::State& state) {
   const auto world = WorldFor(static_cast<int>(state.range(0)));
   BurnwiseCore core(nullptr);
-  LinkServer link;
+  LinkServer link(core);
   for (auto _ : state) {
     link.requestKind = CelestialBodies;
     link.state = RequestPending;

@@ -37,12 +37,12 @@
 #include "core/BurnwiseCore.h"
 #include "host/shell/FramePacer.h"
 #include "host/shell/TestWorld.h"
-#include "link/HandleMessage.h"
 #include "link/LinkServer.h"
-#include "link/PlanMessages.h"
-#include "link/XmlDocument.h"
+#include "protocol/HandleMessage.h"
+#include "protocol/PlanMessages.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/LinkClient.h"
+#include "xml/XmlDocument.h"
 
 namespace {
 
@@ -249,7 +249,7 @@ void UploadHandleMessage(benchmark::State& state) {
   burnwise::test::AddEarth(world);
   world.SetRecording(false);  // as the simhost executable runs
   BurnwiseCore core{nullptr};
-  LinkServer link;
+  LinkServer link(core);
   const std::string message = "03" + PlanDocument(58, kFullPayload) + "\x03";
   std::vector<char> bytes(message.size());
   for (auto _ : state) {

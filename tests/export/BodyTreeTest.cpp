@@ -12,6 +12,7 @@
 #include "export/BodyTree.h"
 #include "host/shell/TestWorld.h"
 #include "link/LinkServer.h"
+#include "protocol/MessageCode.h"
 #include "tests/export/PrintedTree.h"
 
 namespace {
@@ -247,7 +248,7 @@ TEST(BodyTreeAnswer, AnswerHoldsTheWholePrintedTree) {
                {0, 0, 3e4});
     }
     BurnwiseCore core(nullptr);
-    LinkServer link;
+    LinkServer link(core);
     link.requestKind = CelestialBodies;
     link.state = RequestPending;
     AnswerCelestialBodies(core, link, 55000.5);
@@ -263,7 +264,7 @@ TEST(BodyTreeAnswer, AnswerHoldsTheWholePrintedTree) {
 TEST(BodyTreeAnswer, AnEmptyBodyListGetsAnEmptyDocument) {
   TestWorld world;
   BurnwiseCore core(nullptr);
-  LinkServer link;
+  LinkServer link(core);
   link.requestKind = CelestialBodies;
   link.state = RequestPending;
   EXPECT_EQ(nullptr, SnapshotBodies(55000.5));

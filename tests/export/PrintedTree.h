@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "export/BodyTree.h"
-#include "link/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 inline std::string Printed(const CelBodyData& root) {
   std::vector<char> buffer;

@@ -9,6 +9,7 @@
 #include "export/VesselSnapshot.h"
 #include "host/shell/TestWorld.h"
 #include "link/LinkServer.h"
+#include "protocol/MessageCode.h"
 
 namespace {
 
@@ -213,8 +214,8 @@ std::string AnswerText(const LinkServer& link) {
 TEST_F(VesselSnapshotTest, AnswerIsThePrintedVesselData) {
   world.SetVesselState(p, {1, 2, 3}, {-4, 0.5, 6}, "Earth");
   world.SetFocus(p);
-  LinkServer link;
-  link.requestKind = RequestKind::Vessel;
+  LinkServer link(core);
+  link.requestKind = MessageCode::Vessel;
   link.state = RequestPending;
   AnswerVessel(core, link, 55000.5);
   EXPECT_EQ(AnswerReady, link.state.load());
@@ -247,8 +248,8 @@ TEST(VesselSnapshotNoFocus, WithoutAFocusVesselTheAnswerIsEmptyAndTheBindingKept
   TestWorld world;
   AddEarth(world);
   BurnwiseCore core(nullptr);
-  LinkServer link;
-  link.requestKind = RequestKind::Vessel;
+  LinkServer link(core);
+  link.requestKind = MessageCode::Vessel;
   link.state = RequestPending;
   AnswerVessel(core, link, 55000.5);
   EXPECT_EQ(AnswerReady, link.state.load());

@@ -13,16 +13,15 @@
 
 #include "core/BurnwiseCore.h"
 #include "host/shell/TestWorld.h"
-#include "link/HandleMessage.h"
 #include "link/LinkServer.h"
+#include "protocol/HandleMessage.h"
+#include "protocol/MessageCode.h"
 #include "tests/link/LinkTestSupport.h"
 
 namespace {
 
 struct Harness {
-  Harness() : core(nullptr) {
-    burnwise::test::AddEarth(world);
-  }
+  Harness() : core(nullptr) { burnwise::test::AddEarth(world); }
 
   // False when an invariant broke; why says which.
   bool Run(const std::uint8_t* data, std::size_t size, std::string& why) {

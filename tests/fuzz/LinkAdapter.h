@@ -14,9 +14,9 @@
 #include "core/BurnwiseCore.h"
 #include "link/LinkServer.h"
 #include "link/ListenSetting.h"
-#include "link/PlanMessages.h"
-#include "link/TargetMessages.h"
 #include "platform/Socket.h"
+#include "protocol/PlanMessages.h"
+#include "protocol/TargetMessages.h"
 #include "tests/link/LoopbackPorts.h"
 
 namespace burnwise::fuzz {
@@ -52,7 +52,10 @@ inline bool ReadsAsPlan(char* payload, std::list<ManeuverData>& plan, std::strin
   return ParsePlan(payload, plan, error);
 }
 inline bool ReadsAsTargets(BurnwiseCore& scratch, char* payload, std::string& error) {
-  return ParseTargets(scratch, payload, error);
+  std::list<std::string> names;
+  if (!ParseTargets(payload, names, error)) return false;
+  scratch.TakeUploadedTargets(names);
+  return true;
 }
 
 // The listen setting as the link reads it, with its default address and port.

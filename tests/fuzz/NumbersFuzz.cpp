@@ -19,10 +19,10 @@
 #include "export/BodyTree.h"
 #include "export/OrbitElements.h"
 #include "host/shell/TestWorld.h"
-#include "link/NumberText.h"
-#include "link/XmlDocument.h"
 #include "mfd/BurnwiseMFD.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "xml/NumberText.h"
+#include "xml/XmlDocument.h"
 
 namespace burnwise::fuzz {
 namespace {

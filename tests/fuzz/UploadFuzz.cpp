@@ -13,11 +13,11 @@
 
 #include "core/BurnwiseCore.h"
 #include "host/shell/TestWorld.h"
-#include "link/Utf8.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/LinkAdapter.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/SmallStack.h"
+#include "xml/Utf8.h"
 
 namespace burnwise::fuzz {
 namespace {

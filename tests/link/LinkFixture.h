@@ -9,8 +9,8 @@
 
 #include "core/BurnwiseCore.h"
 #include "host/shell/TestWorld.h"
-#include "link/HandleMessage.h"
 #include "link/LinkServer.h"
+#include "protocol/HandleMessage.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/SmallStack.h"
 

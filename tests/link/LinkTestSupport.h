@@ -26,7 +26,7 @@ inline OBJHANDLE AddEarth(simhost::TestWorld& world, const std::string& parent =
 // Gives the module object a link record that has not been started, as the
 // worker's and the post-step's view of messages without sockets.
 inline LinkServer& AttachLink(BurnwiseCore& core) {
-  core.link.reset(new LinkServer);
+  core.link.reset(new LinkServer(core));
   return *core.link;
 }
 

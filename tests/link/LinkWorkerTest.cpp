@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/Socket.h"
+#include "protocol/MessageCode.h"
 #include "tests/link/LinkFixture.h"
 #include "tests/support/Environment.h"
 #include "tests/support/LinkClient.h"

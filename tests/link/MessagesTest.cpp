@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "link/Answer.h"
+#include "protocol/Answer.h"
+#include "protocol/MessageCode.h"
 #include "tests/link/LinkFixture.h"
 
 namespace burnwise::test {

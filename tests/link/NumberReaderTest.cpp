@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "link/NumberReader.h"
+#include "xml/NumberReader.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "link/UploadNesting.h"
-#include "link/XmlDocument.h"
 #include "tests/support/SmallStack.h"
+#include "xml/UploadNesting.h"
+#include "xml/XmlDocument.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tools/client/AnswerDocument.h"
 
-#include "link/UploadNesting.h"
+#include "xml/UploadNesting.h"
 
 namespace burnwise::client {
 

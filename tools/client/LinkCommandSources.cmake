@@ -15,4 +15,4 @@ set(BURNWISE_CLIENT_LINK_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/client/TerminalText.cpp
   ${CMAKE_SOURCE_DIR}/tools/client/UsageError.cpp
   ${CMAKE_SOURCE_DIR}/BurnwisePlugin/link/ListenSetting.cpp
-  ${CMAKE_SOURCE_DIR}/BurnwisePlugin/link/UploadNesting.cpp)
+  ${CMAKE_SOURCE_DIR}/BurnwisePlugin/xml/UploadNesting.cpp)

@@ -1,6 +1,6 @@
 #include "window-host/native/DialogProc.h"
 
-#include "window-host/native/Guarded.h"
+#include "border/Guarded.h"
 #include "window-host/native/Wrapper.h"
 
 HINSTANCE g_hInst = nullptr;
@@ -66,7 +66,8 @@ INT_PTR HandleMessage(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 // A message that fails is answered as not processed.
 INT_PTR CALLBACK MsgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = FALSE;
-  Guarded("a dialog message", [&] { result = HandleMessage(hDlg, msg, wParam, lParam); });
+  Guarded(kDialogBorder, "a dialog message",
+          [&] { result = HandleMessage(hDlg, msg, wParam, lParam); });
   return result;
 }
 

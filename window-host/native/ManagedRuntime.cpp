@@ -11,8 +11,8 @@
 #include <mono/metadata/threads.h>
 #include <unistd.h>
 
+#include "border/Guarded.h"
 #include "host/api/HostApi.h"
-#include "window-host/native/Guarded.h"
 #include "window-host/native/Wrapper.h"
 
 namespace Burnwise::Client {
@@ -41,7 +41,7 @@ void WriteLog(MonoString* line) {
   if (line == nullptr) return;
   char* text = mono_string_to_utf8(line);
   // Called from managed code: nothing may unwind into the runtime.
-  Guarded("the application's log line", [&] {
+  Guarded(kDialogBorder, "the application's log line", [&] {
     if (text != nullptr) oapiWriteLog(text);
   });
   mono_free(text);

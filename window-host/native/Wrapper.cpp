@@ -1,7 +1,7 @@
 #include "window-host/native/Wrapper.h"
 
+#include "border/Guarded.h"
 #include "window-host/native/DialogProc.h"
-#include "window-host/native/Guarded.h"
 
 namespace Burnwise::Client {
 namespace {
@@ -69,12 +69,12 @@ HWND Wrapper::GetManaged(HWND dialog) const {
 // may be thrown back into it.
 void CreateUnmanagedDialog(Wrapper* target, HWND managed) {
   if (target == nullptr) return;
-  Guarded("a hosting call", [&] { target->CreateUnmanagedDialog(managed); });
+  Guarded(kDialogBorder, "a hosting call", [&] { target->CreateUnmanagedDialog(managed); });
 }
 
 void CloseUnmanagedDialog(Wrapper* target, HWND managed) {
   if (target == nullptr) return;
-  Guarded("a hosting call", [&] { target->CloseUnmanagedDialog(managed); });
+  Guarded(kDialogBorder, "a hosting call", [&] { target->CloseUnmanagedDialog(managed); });
 }
 
 }  // namespace Burnwise::Client

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/api/HostTypes.h"
-#include "link/NumberReader.h"
-#include "link/NumberText.h"
+#include "xml/NumberReader.h"
+#include "xml/NumberText.h"
 
 using XmlDocument = rapidxml::xml_document<char>;
 using XmlNode = rapidxml::xml_node<char>;
@@ -73,5 +73,5 @@ XmlNode* ChildNamed(const XmlNode* parent, const char* name, bool ignoreCase = f
 void ChildrenNamed(const XmlNode* parent, const std::string_view* names, std::size_t count,
                    XmlNode** found, bool ignoreCase = false);
 // The number at the start of an element's text, read as "%lf" reads it
-// (link/NumberReader.h); form None when the element is nullptr.
+// (xml/NumberReader.h); form None when the element is nullptr.
 NumberRead ReadNumber(const XmlNode* element);

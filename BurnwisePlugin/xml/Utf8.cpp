@@ -1,4 +1,4 @@
-#include "link/Utf8.h"
+#include "xml/Utf8.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "link/UploadNesting.h"
+#include "xml/UploadNesting.h"
 
 #include <cstring>
 #include <rapidxml/rapidxml.hpp>

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "link/XmlDocument.h"
-#include "link/XmlWriter.h"
+#include "xml/XmlDocument.h"
+#include "xml/XmlWriter.h"
 
 struct LinkServer;
 

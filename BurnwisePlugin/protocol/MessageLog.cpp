@@ -1,7 +1,8 @@
-#include "link/MessageLog.h"
+#include "protocol/MessageLog.h"
 
 #include <cstdio>
 
+#include "core/HostLog.h"
 #include "core/HostText.h"
 #include "host/api/HostApi.h"
 
@@ -83,9 +84,7 @@ bool MessageLogLimit::Admit(double now_s) {
 
 void MessageLogLimit::Flush() {
   if (leftOut_ > 0) {
-    char line[128];
-    std::snprintf(line, sizeof line, kLeftOut, static_cast<unsigned long long>(leftOut_));
-    oapiWriteLog(line);
+    LogLine<128>(kLeftOut, static_cast<unsigned long long>(leftOut_));
   }
   *this = MessageLogLimit{};
 }

@@ -1,4 +1,4 @@
-#include "link/PlanMessages.h"
+#include "protocol/PlanMessages.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "core/BurnwiseCore.h"
 #include "host/api/HostApi.h"
-#include "link/AnswerDocument.h"
+#include "protocol/AnswerDocument.h"
 
 namespace {
 

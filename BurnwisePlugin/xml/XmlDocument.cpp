@@ -1,4 +1,4 @@
-#include "link/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <rapidxml/rapidxml_print.hpp>
 #include <string>
 
-#include "link/UploadNesting.h"
-#include "link/Utf8.h"
+#include "xml/UploadNesting.h"
+#include "xml/Utf8.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "link/XmlWriter.h"
+#include "xml/XmlWriter.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "link/NumberText.h"
+#include "xml/NumberText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "link/NumberText.h"
+#include "xml/NumberText.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,21 +1,18 @@
-#include "link/AnswerDocument.h"
+#include "protocol/AnswerDocument.h"
 
 #include <cstdio>
 #include <exception>
 
+#include "core/HostLog.h"
 #include "host/api/HostApi.h"
-#include "link/Answer.h"
 #include "link/LinkServer.h"
+#include "protocol/Answer.h"
 
 namespace {
 
 constexpr const char* kBuildFailed = "Burnwise Error: answer not built (%s); sent empty";
 
-void LogFailure(const char* what) {
-  char line[256];
-  std::snprintf(line, sizeof line, kBuildFailed, what);
-  oapiWriteLog(line);
-}
+void LogFailure(const char* what) { LogLine<256>(kBuildFailed, what); }
 
 }  // namespace
 

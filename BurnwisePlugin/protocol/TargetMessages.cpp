@@ -1,10 +1,10 @@
-#include "link/TargetMessages.h"
+#include "protocol/TargetMessages.h"
 
 #include <list>
 
 #include "core/BurnwiseCore.h"
-#include "link/AnswerDocument.h"
-#include "link/XmlDocument.h"
+#include "protocol/AnswerDocument.h"
+#include "xml/XmlDocument.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ const char* Unstorable(const char* text, std::size_t size) {
 
 }  // namespace
 
-bool ParseTargets(BurnwiseCore& core, char* text, std::string& error) {
+bool ParseTargets(char* text, std::list<std::string>& names, std::string& error) {
+  names.clear();
   XmlDocument doc;
   const UploadResult upload = ParseUpload(doc, text);
   if (!upload) {
@@ -34,7 +35,6 @@ bool ParseTargets(BurnwiseCore& core, char* text, std::string& error) {
     return false;
   }
   const XmlNode* root = upload.root;
-  std::list<std::string> names;
   int index = 0;
   for (const XmlNode* child = root->first_node(); child; child = child->next_sibling()) {
     ++index;
@@ -48,10 +48,6 @@ bool ParseTargets(BurnwiseCore& core, char* text, std::string& error) {
     }
     names.emplace_back(child->value(), child->value_size());
   }
-  const auto lock = core.LockStore();
-  core.ClearTargets();
-  // Moving the parsed nodes over cannot fail halfway, as copying could.
-  core.targets.splice(core.targets.end(), names);
   return true;
 }
 

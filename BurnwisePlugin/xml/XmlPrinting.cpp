@@ -7,8 +7,8 @@
 #include <rapidxml/rapidxml_print.hpp>
 #include <string>
 
-#include "link/XmlDocument.h"
-#include "link/XmlWriter.h"
+#include "xml/XmlDocument.h"
+#include "xml/XmlWriter.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <list>
 #include <string>
 
-#include "link/XmlDocument.h"
 #include "plan/ManeuverData.h"
+#include "xml/XmlDocument.h"
 
 class BurnwiseCore;
 struct LinkServer;

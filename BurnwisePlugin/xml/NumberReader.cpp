@@ -1,4 +1,4 @@
-#include "link/NumberReader.h"
+#include "xml/NumberReader.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "link/HandleMessage.h"
+#include "protocol/HandleMessage.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,10 +7,12 @@
 #include <string>
 
 #include "core/BurnwiseCore.h"
+#include "core/HostLog.h"
 #include "host/api/HostApi.h"
-#include "link/MessageLog.h"
-#include "link/PlanMessages.h"
-#include "link/TargetMessages.h"
+#include "protocol/MessageCode.h"
+#include "protocol/MessageLog.h"
+#include "protocol/PlanMessages.h"
+#include "protocol/TargetMessages.h"
 
 namespace {
 
@@ -19,27 +21,26 @@ constexpr char kHandlingFailed[] = "Burnwise Error: message not handled: %s";
 constexpr char kUploadIgnored[] = "Burnwise Error: %s upload ignored: %s";
 
 void LogUploadError(const char* what, const std::string& error) {
-  char line[255];
-  std::snprintf(line, sizeof line, kUploadIgnored, what, error.c_str());
-  oapiWriteLog(line);
+  LogLine(kUploadIgnored, what, error.c_str());
 }
 
 void StorePlan(BurnwiseCore& core, char* payload) {
   std::list<ManeuverData> plan;
   std::string error;
   if (!ParsePlan(payload, plan, error)) return LogUploadError("plan", error);
-  const auto lock = core.LockStore();
-  core.ReplacePlan(plan);
+  core.TakeUploadedPlan(plan);
 }
 
 void StoreTargets(BurnwiseCore& core, char* payload) {
+  std::list<std::string> names;
   std::string error;
-  if (!ParseTargets(core, payload, error)) LogUploadError("target list", error);
+  if (!ParseTargets(payload, names, error)) return LogUploadError("target list", error);
+  core.TakeUploadedTargets(names);
 }
 
-bool Request(LinkServer& link, RequestKind kind) {
+bool Request(LinkServer& link, MessageCode code) {
   // Ordered before the release store of RequestPending by the worker.
-  link.requestKind.store(kind, std::memory_order_relaxed);
+  link.requestKind.store(code, std::memory_order_relaxed);
   return true;
 }
 
@@ -50,30 +51,23 @@ bool Dispatch(LinkServer& link, char* text, int textLength) {
   // took; a shorter message has an empty one.
   char* payload = text + (textLength >= kCodeDigits ? kCodeDigits : textLength);
   switch (code) {
-    case 1:
-      return Request(link, CelestialBodies);
-    case 2:
-      return Request(link, RequestKind::Vessel);
-    case 3:
-      if (coreInstance != nullptr) StorePlan(*coreInstance, payload);
+    case CelestialBodies:
+    case MessageCode::Vessel:
+    case ManeuverPlan:
+    case TargetList:
+      return Request(link, static_cast<MessageCode>(code));
+    case PlanUpload:
+      StorePlan(link.owner, payload);
       return false;
-    case 4:
-      return Request(link, ManeuverPlan);
-    case 5:
-      if (coreInstance != nullptr) StoreTargets(*coreInstance, payload);
+    case TargetUpload:
+      StoreTargets(link.owner, payload);
       return false;
-    case 6:
-      return Request(link, TargetList);
     default:
       return false;
   }
 }
 
-void LogFailure(const char* what) {
-  char line[255];
-  std::snprintf(line, sizeof line, kHandlingFailed, what);
-  oapiWriteLog(line);
-}
+void LogFailure(const char* what) { LogLine(kHandlingFailed, what); }
 
 }  // namespace
 
