@@ -18,7 +18,6 @@ BurnwiseCore::BurnwiseCore(HINSTANCE hDLL)
     : oapi::Module(hDLL),
       autoBurn(false),
       autoAttitude(false),
-      currentManeuver(nullptr),
       vessel(nullptr),
       vesselHandle(nullptr),
       errorAngle{0.0, 0.0, 0.0},
@@ -64,12 +63,12 @@ void BurnwiseCore::OnSimulationStart() {
   // A link that fails to start has logged why; the simulation runs on.
   (void)link->Start();
 
-  const auto lock = LockStore();
+  const auto lock = store.Lock();
   ResetAutopilotMemory();
   bankControl = true;
   autoBurn = false;
   autoAttitude = false;
-  currentManeuver = nullptr;
+  store.currentManeuver = nullptr;
 }
 
 void BurnwiseCore::ResetAutopilotMemory() {
@@ -89,19 +88,19 @@ void BurnwiseCore::ResetAutopilotMemory() {
 void BurnwiseCore::OnSimulationEnd() {
   link.reset();
   {
-    const auto lock = LockStore();
-    ClearPlan();
-    ClearTargets();
+    const auto lock = store.Lock();
+    store.ClearPlan();
+    store.ClearTargets();
   }
   UnbindVessel();
 }
 
 void BurnwiseCore::OnPreStep(double simt, double simdt, double mjd) {
   if (vessel == nullptr) return;
-  const auto lock = LockStore();
+  const auto lock = store.Lock();
   // Autoburn switched off (by the MFD or otherwise) takes its engine along.
   if (!autoBurn) ReleaseMainEngine();
-  ManeuverData* maneuver = SelectCurrentManeuver(mjd);
+  ManeuverData* maneuver = store.SelectCurrentManeuver(mjd);
   if (maneuver == nullptr) {
     StopAutopilotThrust();
     return;
@@ -129,8 +128,8 @@ void BurnwiseCore::OnVesselDeleted(OBJHANDLE hVessel) {
   // Told before it goes: whatever the autopilot left burning stops with it.
   ReleaseCommandedGroups();
   UnbindVessel();
-  const auto lock = LockStore();
-  ClearPlan();
+  const auto lock = store.Lock();
+  store.ClearPlan();
 }
 
 void BurnwiseCore::BindVessel(VESSEL* v) {

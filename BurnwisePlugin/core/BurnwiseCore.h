@@ -13,6 +13,7 @@
 #include "autopilot/WarpMemory.h"
 #include "host/api/HostApi.h"
 #include "plan/ManeuverData.h"
+#include "plan/PlanStore.h"
 
 struct LinkServer;
 
@@ -50,21 +51,6 @@ class BurnwiseCore : public oapi::Module {
   // (ReleaseCommandedGroups).
   void BindVessel(VESSEL* v);
   void UnbindVessel();
-
-  // --- Plan store (plan/PlanStore.cpp). The plan, the targets and
-  // currentManeuver are shared with the link worker: every whole use or
-  // replacement holds the store lock. The operations below expect the
-  // caller to hold it.
-  [[nodiscard]] std::unique_lock<std::mutex> LockStore();
-  ManeuverData* SelectCurrentManeuver(double mjd);
-  void ReplacePlan(const std::list<ManeuverData>& newPlan);
-  void ClearPlan();
-  void AppendManeuver(const ManeuverData& record);
-  void ClearTargets();
-  void AppendTarget(const std::string& name);
-  // The uploads, whole or not at all: these take the store lock themselves.
-  void TakeUploadedPlan(const std::list<ManeuverData>& newPlan);
-  void TakeUploadedTargets(std::list<std::string>& names);
 
   // Answers a request that the link's worker has handed over, on the
   // simulation thread (protocol/ServePendingRequest.cpp).
@@ -112,7 +98,6 @@ class BurnwiseCore : public oapi::Module {
   // Members, in the order of the original design.
   bool autoBurn;
   bool autoAttitude;
-  ManeuverData* currentManeuver;
   VESSEL* vessel;
   OBJHANDLE vesselHandle;
   double errorAngle[3];     // rad: yaw, pitch, bank
@@ -126,11 +111,7 @@ class BurnwiseCore : public oapi::Module {
   unsigned commandedGroups = 0;        // bit g: the autopilot holds group g of the bound vessel
   WarpMemory warpMemory;               // the pilot's factor and why the module changed it
   std::optional<ManeuverData> undirectedReported;  // the burn without a direction last logged
-  std::list<ManeuverData> plan;
-  std::list<std::string> targets;
-
- private:
-  std::mutex storeMutex_;
+  PlanStore store;  // the plan, the targets and the selection, shared with the link worker
 };
 
 // The single module object; set by its constructor, never cleared.

@@ -91,8 +91,8 @@ void DrawBullseye(oapi::Sketchpad* skp, const double errorAngle[3]) {
 // Everything below the title. One redraw is one use of the store: an
 // upload cannot change the plan between the selection and the drawing.
 void DrawContent(oapi::Sketchpad* skp, BurnwiseCore& core, double now, int w, int h) {
-  const auto lock = core.LockStore();
-  if (const ManeuverData* m = core.SelectCurrentManeuver(now)) {
+  const auto lock = core.store.Lock();
+  if (const ManeuverData* m = core.store.SelectCurrentManeuver(now)) {
     DrawManeuver(skp, *m, now);
     DrawBullseye(skp, core.errorAngle);
   } else {

@@ -1,15 +1,11 @@
-// The plan, the targets and the current-maneuver selection. Every operation
-// here expects the caller to hold LockStore(): the link worker replaces the
-// lists while the simulation thread reads them.
-#include "core/BurnwiseCore.h"
+#include "plan/PlanStore.h"
 
-std::unique_lock<std::mutex> BurnwiseCore::LockStore() {
-  return std::unique_lock<std::mutex>(storeMutex_);
-}
+std::unique_lock<std::mutex> PlanStore::Lock() { return std::unique_lock<std::mutex>(mutex_); }
 
-ManeuverData* BurnwiseCore::SelectCurrentManeuver(double mjd) {
+ManeuverData* PlanStore::SelectCurrentManeuver(double mjd) {
   // Written as "not past the end" so that a comparison with NaN keeps the
-  // record, as the selection has always done.
+  // record: a maneuver being flown is not dropped over an end that is no
+  // number.
   if (currentManeuver != nullptr && !(mjd > currentManeuver->mjdEnd)) return currentManeuver;
   currentManeuver = nullptr;
   for (ManeuverData& record : plan) {
@@ -22,7 +18,7 @@ ManeuverData* BurnwiseCore::SelectCurrentManeuver(double mjd) {
   return currentManeuver;
 }
 
-void BurnwiseCore::ReplacePlan(const std::list<ManeuverData>& newPlan) {
+void PlanStore::ReplacePlan(const std::list<ManeuverData>& newPlan) {
   // Copy first: a failed copy leaves the old plan whole, and replacing the
   // plan with itself keeps it.
   std::list<ManeuverData> copy(newPlan);
@@ -30,24 +26,24 @@ void BurnwiseCore::ReplacePlan(const std::list<ManeuverData>& newPlan) {
   currentManeuver = nullptr;
 }
 
-void BurnwiseCore::ClearPlan() {
+void PlanStore::ClearPlan() {
   plan.clear();
   currentManeuver = nullptr;
 }
 
-void BurnwiseCore::AppendManeuver(const ManeuverData& record) { plan.push_back(record); }
+void PlanStore::AppendManeuver(const ManeuverData& record) { plan.push_back(record); }
 
-void BurnwiseCore::ClearTargets() { targets.clear(); }
+void PlanStore::ClearTargets() { targets.clear(); }
 
-void BurnwiseCore::AppendTarget(const std::string& name) { targets.push_back(name); }
+void PlanStore::AppendTarget(const std::string& name) { targets.push_back(name); }
 
-void BurnwiseCore::TakeUploadedPlan(const std::list<ManeuverData>& newPlan) {
-  const auto lock = LockStore();
+void PlanStore::TakeUploadedPlan(const std::list<ManeuverData>& newPlan) {
+  const auto lock = Lock();
   ReplacePlan(newPlan);
 }
 
-void BurnwiseCore::TakeUploadedTargets(std::list<std::string>& names) {
-  const auto lock = LockStore();
+void PlanStore::TakeUploadedTargets(std::list<std::string>& names) {
+  const auto lock = Lock();
   ClearTargets();
   // Moving the parsed nodes over cannot fail halfway, as copying could.
   targets.splice(targets.end(), names);

@@ -28,14 +28,14 @@ void StorePlan(BurnwiseCore& core, char* payload) {
   std::list<ManeuverData> plan;
   std::string error;
   if (!ParsePlan(payload, plan, error)) return LogUploadError("plan", error);
-  core.TakeUploadedPlan(plan);
+  core.store.TakeUploadedPlan(plan);
 }
 
 void StoreTargets(BurnwiseCore& core, char* payload) {
   std::list<std::string> names;
   std::string error;
   if (!ParseTargets(payload, names, error)) return LogUploadError("target list", error);
-  core.TakeUploadedTargets(names);
+  core.store.TakeUploadedTargets(names);
 }
 
 bool Request(LinkServer& link, MessageCode code) {

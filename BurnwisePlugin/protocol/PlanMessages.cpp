@@ -123,10 +123,10 @@ XmlNode* ManeuverElement(const ManeuverData& maneuver, XmlDocument& doc) {
 void AnswerPlan(BurnwiseCore& core, LinkServer& link) {
   // The document references nothing of the plan, but the plan must not be
   // replaced halfway through the walk.
-  const auto lock = core.LockStore();
+  const auto lock = core.store.Lock();
   AnswerDocument(link, [&](XmlDocument& doc) {
     XmlNode* root = doc.allocate_node(rapidxml::node_element, kRoot);
-    for (const ManeuverData& m : core.plan) root->append_node(ManeuverElement(m, doc));
+    for (const ManeuverData& m : core.store.plan) root->append_node(ManeuverElement(m, doc));
     doc.append_node(root);
   });
 }

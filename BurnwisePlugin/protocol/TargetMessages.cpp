@@ -52,10 +52,10 @@ bool ParseTargets(char* text, std::list<std::string>& names, std::string& error)
 }
 
 void AnswerTargets(BurnwiseCore& core, LinkServer& link) {
-  const auto lock = core.LockStore();
+  const auto lock = core.store.Lock();
   AnswerDocument(link, [&](XmlDocument& doc) {
     XmlNode* root = doc.allocate_node(rapidxml::node_element, kRoot);
-    for (const std::string& name : core.targets) {
+    for (const std::string& name : core.store.targets) {
       root->append_node(
           doc.allocate_node(rapidxml::node_element, kEntry, name.c_str(), 0, name.size()));
     }

@@ -82,7 +82,7 @@ void AppendSendableTargets(BurnwiseCore& core, const std::vector<std::string>& n
     ++index;
     if (FindInvalidUtf8(name.data(), name.size()) == name.size() &&
         FindNonXmlCharacter(name.data(), name.size()) == name.size()) {
-      core.AppendTarget(name);
+      core.store.AppendTarget(name);
       continue;
     }
     LogLine<128>(kTargetNotRead, index);
@@ -119,18 +119,18 @@ void SaveState(FILEHANDLE scn, BurnwiseCore& core) {
     const char* name = core.vessel->GetName();
     WriteLine(scn, kVesselKey, name != nullptr ? name : "");
   }
-  for (const ManeuverData& record : core.plan) {
+  for (const ManeuverData& record : core.store.plan) {
     WriteLine(scn, kManeuverKey, FormatManeuverLine(record));
   }
-  if (!core.targets.empty()) {
+  if (!core.store.targets.empty()) {
     // A list whose every name was left out still saves its line: loading
     // it empties the list, as saving the empty remainder says.
-    WriteLine(scn, kTargetsKey, FormatTargetsLine(SavableTargets(core.targets)));
+    WriteLine(scn, kTargetsKey, FormatTargetsLine(SavableTargets(core.store.targets)));
   }
 }
 
 void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
-  core.ClearPlan();
+  core.store.ClearPlan();
   char* line = nullptr;
   while (oapiReadScenario_nextline(scn, line)) {
     if (line == nullptr) continue;
@@ -144,14 +144,14 @@ void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
     } else if (StartsWith(line, kManeuverKey, sizeof kManeuverKey - 1)) {
       const char* value = ValueAfter(line, sizeof kManeuverKey - 1);
       if (auto record = ParseManeuverLine(value)) {
-        core.AppendManeuver(*record);
+        core.store.AppendManeuver(*record);
       } else {
         oapiWriteLog(
             HostText((kBadManeuver + std::string(line).substr(0, kLoggedLineBytes)).c_str()));
       }
     } else if (StartsWith(line, kTargetsKey, sizeof kTargetsKey - 1)) {
       const auto names = ReadTargetNames(ValueAfter(line, sizeof kTargetsKey - 1));
-      core.ClearTargets();
+      core.store.ClearTargets();
       AppendSendableTargets(core, names);
     }
   }
@@ -224,7 +224,7 @@ DLLCLBK void opcSaveState(FILEHANDLE scn) {
   BurnwiseCore* core = coreInstance;
   if (core == nullptr) return;
   Guarded(kModuleBorder, "saving the scenario state", [&] {
-    const auto lock = core->LockStore();
+    const auto lock = core->store.Lock();
     SaveState(scn, *core);
   });
 }
@@ -235,7 +235,7 @@ DLLCLBK void opcLoadState(FILEHANDLE scn) {
   Guarded(kModuleBorder, "loading the scenario state", [&] {
     // Held for the whole block: an upload from the link lands before the
     // load or after it, never between its lines.
-    const auto lock = core->LockStore();
+    const auto lock = core->store.Lock();
     LoadState(scn, *core);
   });
 }

@@ -23,8 +23,8 @@ struct Setup : ProbeWorld {
     core_.autoBurn = true;
     core_.autoAttitude = true;
     const double start = kStartMjd - 10.0 / 86400.0;
-    auto lock = core_.LockStore();
-    core_.ReplacePlan({{start, start + 60.0 / 86400.0, earth_, {0, 1, 0}, 10.0}});
+    auto lock = core_.store.Lock();
+    core_.store.ReplacePlan({{start, start + 60.0 / 86400.0, earth_, {0, 1, 0}, 10.0}});
   }
 };
 

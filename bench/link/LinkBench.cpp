@@ -257,7 +257,7 @@ void UploadHandleMessage(benchmark::State& state) {
     benchmark::DoNotOptimize(HandleMessage(link, bytes.data(), static_cast<int>(bytes.size())));
     if (state.iterations() % 1000 == 0) world.ClearRecords();  // every message is logged
   }
-  state.counters["maneuvers"] = static_cast<double>(core.plan.size());
+  state.counters["maneuvers"] = static_cast<double>(core.store.plan.size());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(message.size()));
 }
 

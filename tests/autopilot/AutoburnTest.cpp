@@ -261,8 +261,8 @@ class ReleaseEngineTest : public AutopilotFixture,
 TEST_P(ReleaseEngineTest, AutoburnOffStopsTheEngineItRan) {
   const ReleaseCase& c = GetParam();
   {
-    auto lock = core_.LockStore();
-    core_.ReplacePlan({Maneuver({0, 1, 0}, c.secondsToStart, 60)});
+    auto lock = core_.store.Lock();
+    core_.store.ReplacePlan({Maneuver({0, 1, 0}, c.secondsToStart, 60)});
   }
   core_.autoBurn = true;
   core_.OnPreStep(0.0, 0.1, kStartMjd);
@@ -292,8 +292,8 @@ TEST_F(AutopilotFixture, AutoburnOffInsideTheWindowBurnsNoMore) {
   constexpr double kFrame = 0.1;
   world_.SetFrameLength(kFrame);
   {
-    auto lock = core_.LockStore();
-    core_.ReplacePlan({Maneuver({0, 1, 0}, 5, 20)});
+    auto lock = core_.store.Lock();
+    core_.store.ReplacePlan({Maneuver({0, 1, 0}, 5, 20)});
   }
   core_.autoBurn = true;
   auto fly = [&](double seconds) {

@@ -16,8 +16,8 @@ class BadPlanTest : public AutopilotFixture {
   void Fly(const std::list<ManeuverData>& plan, double seconds) {
     world_.SetFrameLength(kFrame);
     {
-      auto lock = core_.LockStore();
-      core_.ReplacePlan(plan);
+      auto lock = core_.store.Lock();
+      core_.store.ReplacePlan(plan);
     }
     core_.autoBurn = true;
     core_.autoAttitude = true;

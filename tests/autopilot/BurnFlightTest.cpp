@@ -116,8 +116,8 @@ class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInter
     const ManeuverData m{sizing.window->mjdStart, sizing.window->mjdEnd, earth_,
                          Scale(c.thrustDir, c.size), c.deltaV};
     {
-      auto lock = core_.LockStore();
-      core_.ReplacePlan({m});
+      auto lock = core_.store.Lock();
+      core_.store.ReplacePlan({m});
     }
     core_.autoBurn = true;
     core_.autoAttitude = true;
@@ -237,8 +237,8 @@ TEST_F(BurnFlightTest, SwitchesOffCommandNothingWhileTheAnglesUpdate) {
   world_.SetTimeAcceleration(10.0);
   Orient(RotationWithNose({1, 0, 0}, {0, 1, 0}), {0, 0.002, 0});
   {
-    auto lock = core_.LockStore();
-    core_.ReplacePlan({Maneuver({0, 1, 0}, 5.0, 30.0)});
+    auto lock = core_.store.Lock();
+    core_.store.ReplacePlan({Maneuver({0, 1, 0}, 5.0, 30.0)});
   }
   world_.ClearRecords();
   double lastYaw = core_.errorAngle[kYaw];

@@ -79,7 +79,7 @@ struct ProbeWorld {
     core_.autoBurn = false;
     core_.autoAttitude = false;
     core_.bankControl = true;
-    core_.currentManeuver = nullptr;
+    core_.store.currentManeuver = nullptr;
     core_.ResetAutopilotMemory();
     lastStepLength = 1.0;  // module-wide; each test starts as after loading
   }

@@ -27,7 +27,7 @@ TEST_F(CoreCallbacksTest, EachRunStartsWithItsOwnLinkAndResetSwitches) {
     EXPECT_FALSE(core_.autoBurn);
     EXPECT_FALSE(core_.autoAttitude);
     EXPECT_TRUE(core_.bankControl);
-    EXPECT_EQ(core_.currentManeuver, nullptr);
+    EXPECT_EQ(core_.store.currentManeuver, nullptr);
     for (int axis = 0; axis < 3; ++axis) {
       EXPECT_EQ(core_.errorAngle[axis], 0.0);
       EXPECT_EQ(core_.effectiveness[axis], 1.0);
@@ -52,16 +52,16 @@ TEST_F(CoreCallbacksTest, StartKeepsAScenarioPlanAndEndClearsEverything) {
   SetTargets({"ISS"});
   core_.BindVessel(world_.Interface(probe_));
   world_.StartSimulation();
-  EXPECT_EQ(core_.plan.size(), 1u);
+  EXPECT_EQ(core_.store.plan.size(), 1u);
   EXPECT_EQ(Targets(), std::vector<std::string>{"ISS"});
   EXPECT_EQ(core_.vesselHandle, probe_);
   world_.Step(3);
-  ASSERT_NE(core_.currentManeuver, nullptr);
+  ASSERT_NE(core_.store.currentManeuver, nullptr);
 
   world_.EndSimulation();
-  EXPECT_TRUE(core_.plan.empty());
+  EXPECT_TRUE(core_.store.plan.empty());
   EXPECT_TRUE(Targets().empty());
-  EXPECT_EQ(core_.currentManeuver, nullptr);
+  EXPECT_EQ(core_.store.currentManeuver, nullptr);
   EXPECT_EQ(core_.vessel, nullptr);
   EXPECT_EQ(core_.vesselHandle, nullptr);
 }
@@ -73,14 +73,14 @@ TEST_F(CoreCallbacksTest, DeletingAnotherVesselChangesNothing) {
   SetTargets({"ISS", "Moon"});
   core_.autoBurn = true;
   world_.Step();
-  ManeuverData* current = core_.currentManeuver;
+  ManeuverData* current = core_.store.currentManeuver;
   ASSERT_NE(current, nullptr);
 
   world_.DeleteVessel(other_);
   EXPECT_EQ(core_.vesselHandle, probe_);
   EXPECT_EQ(core_.vessel, world_.Interface(probe_));
-  EXPECT_EQ(core_.plan.size(), 1u);
-  EXPECT_EQ(core_.currentManeuver, current);
+  EXPECT_EQ(core_.store.plan.size(), 1u);
+  EXPECT_EQ(core_.store.currentManeuver, current);
   EXPECT_EQ(Targets(), (std::vector<std::string>{"ISS", "Moon"}));
   EXPECT_TRUE(core_.autoBurn);
 }
@@ -92,14 +92,14 @@ TEST_F(CoreCallbacksTest, DeletingTheControlledVesselDropsPlanAndBindingButKeeps
   SetTargets({"ISS"});
   core_.autoAttitude = true;
   world_.Step();
-  ASSERT_NE(core_.currentManeuver, nullptr);
+  ASSERT_NE(core_.store.currentManeuver, nullptr);
   LinkServer* link = core_.link.get();
 
   world_.DeleteVessel(probe_);
   EXPECT_EQ(core_.vessel, nullptr);
   EXPECT_EQ(core_.vesselHandle, nullptr);
-  EXPECT_TRUE(core_.plan.empty());
-  EXPECT_EQ(core_.currentManeuver, nullptr);
+  EXPECT_TRUE(core_.store.plan.empty());
+  EXPECT_EQ(core_.store.currentManeuver, nullptr);
   EXPECT_EQ(Targets(), std::vector<std::string>{"ISS"});
   EXPECT_TRUE(core_.autoAttitude);
   EXPECT_EQ(core_.link.get(), link);
@@ -115,7 +115,7 @@ TEST_F(CoreCallbacksTest, DeletingAVesselWithNoneBoundKeepsThePlan) {
   SetPlan({Burn(600, 60)});
   core_.OnVesselDeleted(nullptr);
   world_.DeleteVessel(other_);
-  EXPECT_EQ(core_.plan.size(), 1u);
+  EXPECT_EQ(core_.store.plan.size(), 1u);
 }
 
 TEST_F(CoreCallbacksTest, PreStepWithoutAVesselMakesNoCallForAnyVessel) {
@@ -130,7 +130,7 @@ TEST_F(CoreCallbacksTest, PreStepWithoutAVesselMakesNoCallForAnyVessel) {
   EXPECT_TRUE(VesselCalls(world_).empty()) << VesselCalls(world_).front().function;
   EXPECT_TRUE(world_.ThrusterCommands().empty());
   EXPECT_TRUE(world_.TimeAccChanges().empty());
-  EXPECT_EQ(core_.currentManeuver, nullptr);  // nothing was selected either
+  EXPECT_EQ(core_.store.currentManeuver, nullptr);  // nothing was selected either
 }
 
 // The pre-step's order with a vessel bound: selection, then the engine for
@@ -144,9 +144,9 @@ TEST_F(CoreCallbacksTest, PreStepFliesTheCurrentBurnAndStopsAfterIt) {
   world_.Step();
   EXPECT_EQ(world_.GroupLevel(probe_, THGROUP_MAIN), 1.0);
   world_.Step(4);
-  EXPECT_EQ(core_.currentManeuver, nullptr);
+  EXPECT_EQ(core_.store.currentManeuver, nullptr);
   EXPECT_EQ(world_.GroupLevel(probe_, THGROUP_MAIN), 0.0);
-  EXPECT_EQ(core_.plan.size(), 1u);  // a flown record stays in the plan
+  EXPECT_EQ(core_.store.plan.size(), 1u);  // a flown record stays in the plan
 }
 
 TEST_F(CoreCallbacksTest, RecordsWithoutAnEndAreSkippedByThePreStep) {
@@ -160,16 +160,16 @@ TEST_F(CoreCallbacksTest, RecordsWithoutAnEndAreSkippedByThePreStep) {
   SetPlan({broken, Burn(600, 60), broken});
   core_.autoBurn = true;
   world_.Step(2);
-  ASSERT_NE(core_.currentManeuver, nullptr);
-  EXPECT_EQ(core_.currentManeuver, &*std::next(core_.plan.begin()));
+  ASSERT_NE(core_.store.currentManeuver, nullptr);
+  EXPECT_EQ(core_.store.currentManeuver, &*std::next(core_.store.plan.begin()));
   EXPECT_EQ(world_.GroupLevel(probe_, THGROUP_MAIN), 0.0);  // the real burn is ahead
 
   SetPlan({broken, broken});
   world_.Step(2);
-  EXPECT_EQ(core_.currentManeuver, nullptr);
+  EXPECT_EQ(core_.store.currentManeuver, nullptr);
   SetPlan({noStart});
   world_.Step(2);
-  EXPECT_EQ(core_.currentManeuver, &core_.plan.front());
+  EXPECT_EQ(core_.store.currentManeuver, &core_.store.plan.front());
 }
 
 }  // namespace

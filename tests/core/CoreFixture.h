@@ -76,19 +76,19 @@ class CoreFixture : public ::testing::Test {
   }
 
   void SetPlan(const std::list<ManeuverData>& plan) {
-    const auto lock = core_.LockStore();
-    core_.ReplacePlan(plan);
+    const auto lock = core_.store.Lock();
+    core_.store.ReplacePlan(plan);
   }
 
   void SetTargets(const std::vector<std::string>& names) {
-    const auto lock = core_.LockStore();
-    core_.ClearTargets();
-    for (const auto& n : names) core_.AppendTarget(n);
+    const auto lock = core_.store.Lock();
+    core_.store.ClearTargets();
+    for (const auto& n : names) core_.store.AppendTarget(n);
   }
 
   std::vector<std::string> Targets() {
-    const auto lock = core_.LockStore();
-    return {core_.targets.begin(), core_.targets.end()};
+    const auto lock = core_.store.Lock();
+    return {core_.store.targets.begin(), core_.store.targets.end()};
   }
 
   // The module object outlives the world, whose end may still call it.

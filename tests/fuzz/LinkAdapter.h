@@ -54,7 +54,7 @@ inline bool ReadsAsPlan(char* payload, std::list<ManeuverData>& plan, std::strin
 inline bool ReadsAsTargets(BurnwiseCore& scratch, char* payload, std::string& error) {
   std::list<std::string> names;
   if (!ParseTargets(payload, names, error)) return false;
-  scratch.TakeUploadedTargets(names);
+  scratch.store.TakeUploadedTargets(names);
   return true;
 }
 

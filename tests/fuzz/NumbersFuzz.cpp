@@ -138,8 +138,8 @@ void PreStep(simhost::TestWorld& world, BurnwiseCore& core, Numbers& in, std::ui
   core.bankControl = (flags & 0x04) != 0;
   const double dt = in.Next();
   {
-    const auto lock = core.LockStore();
-    core.ReplacePlan({m});
+    const auto lock = core.store.Lock();
+    core.store.ReplacePlan({m});
   }
   core.BindVessel(world.Interface(handle));
   world.ClearRecords();
@@ -176,8 +176,8 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
   BodyTree(world, in, 1 + (flags >> 4) % 3, mjd);
   if (world.Body("Body0") != nullptr) PreStep(world, core, in, flags, mjd);
   core.UnbindVessel();
-  const auto lock = core.LockStore();
-  core.ClearPlan();
+  const auto lock = core.store.Lock();
+  core.store.ClearPlan();
 }
 
 }  // namespace burnwise::fuzz

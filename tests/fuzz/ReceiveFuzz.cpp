@@ -73,11 +73,11 @@ struct Session {
   // The plan and targets every input starts from.
   void Reset() {
     world.ClearRecords();
-    const auto lock = core.LockStore();
+    const auto lock = core.store.Lock();
     ManeuverData m{55000.5, 55000.6, world.Body("Earth"), {0, 1, 0}, 10};
-    core.ReplacePlan({m});
-    core.ClearTargets();
-    core.AppendTarget("Baseline");
+    core.store.ReplacePlan({m});
+    core.store.ClearTargets();
+    core.store.AppendTarget("Baseline");
   }
 
   simhost::TestWorld world;
@@ -239,8 +239,8 @@ Candidates WholeUploads(Session& s, const std::string& stream) {
     if (ReadsAsPlan(text.data() + kPayloadOffset, plan, error)) c.plans.push_back(plan);
     text = message;
     if (ReadsAsTargets(s.scratch, text.data() + kPayloadOffset, error)) {
-      const auto lock = s.scratch.LockStore();
-      c.targets.push_back(s.scratch.targets);
+      const auto lock = s.scratch.store.Lock();
+      c.targets.push_back(s.scratch.store.targets);
     }
   }
   return c;
@@ -277,9 +277,9 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
   std::list<ManeuverData> planBefore;
   std::list<std::string> targetsBefore;
   {
-    const auto lock = s.core.LockStore();
-    planBefore = s.core.plan;
-    targetsBefore = s.core.targets;
+    const auto lock = s.core.store.Lock();
+    planBefore = s.core.store.plan;
+    targetsBefore = s.core.store.targets;
   }
   Cuts cuts(size > 0 ? data[0] : 0);
   const std::string stream =
@@ -307,9 +307,9 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
   std::list<ManeuverData> planAfter;
   std::list<std::string> targetsAfter;
   {
-    const auto lock = s.core.LockStore();
-    planAfter = s.core.plan;
-    targetsAfter = s.core.targets;
+    const auto lock = s.core.store.Lock();
+    planAfter = s.core.store.plan;
+    targetsAfter = s.core.store.targets;
   }
   const Candidates uploads = WholeUploads(s, stream);
   FUZZ_CHECK(OneOf(planAfter, planBefore, uploads.plans),

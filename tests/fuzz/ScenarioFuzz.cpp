@@ -40,9 +40,9 @@ struct Block {
   // Loads lines into a module with nothing bound, no plan and no targets.
   void LoadFresh(const std::vector<std::string>& lines) {
     {
-      const auto lock = core.LockStore();
-      core.ClearPlan();
-      core.ClearTargets();
+      const auto lock = core.store.Lock();
+      core.store.ClearPlan();
+      core.store.ClearTargets();
     }
     core.UnbindVessel();
     world.LoadBlock(opcLoadState, lines);
@@ -100,10 +100,10 @@ void CheckLayout(const std::vector<std::string>& saved, const BurnwiseCore& core
     FUZZ_CHECK(!saved.empty() && HasKey(saved[0], "VESSEL"), "no VESSEL line first");
     ++at;
   }
-  for (std::size_t i = 0; i < core.plan.size(); ++i, ++at) {
+  for (std::size_t i = 0; i < core.store.plan.size(); ++i, ++at) {
     FUZZ_CHECK(at < saved.size() && HasKey(saved[at], "MANEUVER"), "a record without its line");
   }
-  if (!core.targets.empty()) {
+  if (!core.store.targets.empty()) {
     FUZZ_CHECK(at < saved.size() && HasKey(saved[at], "TARGETS"), "no TARGETS line last");
     ++at;
   }
@@ -123,7 +123,7 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
   b.world.ClearRecords();
 
   b.LoadFresh(Lines(data, size));
-  for (const ManeuverData& m : b.core.plan) {
+  for (const ManeuverData& m : b.core.store.plan) {
     for (const double x :
          {m.mjdStart, m.mjdEnd, m.thrustDir.x, m.thrustDir.y, m.thrustDir.z, m.deltaV}) {
       FUZZ_CHECK(std::isfinite(x), "a record with a number that is not finite");
@@ -132,13 +132,14 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> saved = b.world.SaveBlock(opcSaveState);
   CheckLayout(saved, b.core);
   const VESSEL* vessel = b.core.vessel;
-  const std::list<std::string> targets = b.core.targets;
+  const std::list<std::string> targets = b.core.store.targets;
 
   b.LoadFresh(saved);
   const std::vector<std::string> again = b.world.SaveBlock(opcSaveState);
   FUZZ_CHECK(b.core.vessel == vessel, "the vessel changed on reading the block back");
-  FUZZ_CHECK(b.core.targets == targets, "the targets changed on reading the block back: " +
-                                            Quoted(targets) + " became " + Quoted(b.core.targets));
+  FUZZ_CHECK(b.core.store.targets == targets,
+             "the targets changed on reading the block back: " + Quoted(targets) + " became " +
+                 Quoted(b.core.store.targets));
   FUZZ_CHECK(again.size() == saved.size(), "reading the block back changed its length");
   for (std::size_t i = 0; i < saved.size(); ++i) {
     if (!HasKey(saved[i], "MANEUVER")) {

@@ -65,20 +65,20 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
 
   const std::list<std::string> before{"Baseline"};
   {
-    const auto lock = r.core.LockStore();
-    r.core.targets = before;
+    const auto lock = r.core.store.Lock();
+    r.core.store.targets = before;
   }
   text = Text(data, size);
   error.clear();
   FUZZ_CHECK(test::RunOnSmallStack([&] { read = ReadsAsTargets(r.core, text.data(), error); }),
              "no thread for the target reader");
-  const auto lock = r.core.LockStore();
+  const auto lock = r.core.store.Lock();
   if (!read) {
     FUZZ_CHECK(!error.empty(), "a target list refused without a reason");
-    FUZZ_CHECK(r.core.targets == before, "a refused target list changed the targets");
+    FUZZ_CHECK(r.core.store.targets == before, "a refused target list changed the targets");
     return;
   }
-  for (const std::string& name : r.core.targets) {
+  for (const std::string& name : r.core.store.targets) {
     FUZZ_CHECK(Sendable(name), "a stored name that XML or the scenario cannot carry");
   }
 }

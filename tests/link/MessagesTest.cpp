@@ -122,9 +122,9 @@ TEST_F(MessageCodes, FinishAnswerFramesTheDocument) {
 
 TEST_F(MessageCodes, AnAnswerLargerThanTheBufferGrowsIt) {
   {
-    auto lock = core_.LockStore();
+    auto lock = core_.store.Lock();
     for (int i = 0; i < 200; ++i) {
-      core_.AppendManeuver(ManeuverData{1.0 * i, 2.0 * i, earthHandle_, {0, 1, 0}, 3});
+      core_.store.AppendManeuver(ManeuverData{1.0 * i, 2.0 * i, earthHandle_, {0, 1, 0}, 3});
     }
   }
   const std::string answer = Ask("04");
@@ -174,9 +174,9 @@ TEST_F(PlanMessages, AnUploadComesBackInTheOutboundLayout) {
       "<mjdStart>\t55000.5\n</mjdStart></ManeuverData>" +
       Maneuver("55001", "55002", "Sun", kDir, "-3"));
   EXPECT_FALSE(Handle("03" + upload));
-  ASSERT_EQ(core_.plan.size(), 2u);
-  EXPECT_EQ(core_.plan.front().refBody, earthHandle_);
-  EXPECT_EQ(core_.plan.back().refBody, sunHandle_);
+  ASSERT_EQ(core_.store.plan.size(), 2u);
+  EXPECT_EQ(core_.store.plan.front().refBody, earthHandle_);
+  EXPECT_EQ(core_.store.plan.back().refBody, sunHandle_);
   EXPECT_EQ(Ask("04"), PlanAnswer({{"5.5000500000000000e+004", "5.5000750000000000e+004", "Earth",
                                     "2.5000000000000000e-001", "-1.0000000000000000e+000",
                                     "0.0000000000000000e+000", "1.2500000000000000e+001"},
@@ -204,8 +204,8 @@ TEST_F(PlanMessages, EveryDecimalFormOfANumberIsRead) {
       Plan(Maneuver(" +1.5E+2x", "1e-400", "Earth", "<x>5,25</x><y>\n-.5</y><z>7.</z>", "1e")) +
       ""));
   EXPECT_TRUE(Logged("Burnwise Error:").empty());
-  ASSERT_EQ(core_.plan.size(), 1u);
-  const ManeuverData& m = core_.plan.front();
+  ASSERT_EQ(core_.store.plan.size(), 1u);
+  const ManeuverData& m = core_.store.plan.front();
   EXPECT_EQ(m.mjdStart, 150.0);
   EXPECT_EQ(m.mjdEnd, 0.0);
   EXPECT_EQ(m.thrustDir.x, 5.0);
@@ -221,8 +221,8 @@ TEST_F(PlanMessages, UnknownBodiesKeepTheRecordWithoutABody) {
       Plan(Maneuver("1", "2", " Earth", kDir, "0") + Maneuver("1", "2", "earth", kDir, "0") +
            Maneuver("1", "2", name49, kDir, "0") + Maneuver("1", "2", "Earth&#9;", kDir, "0") +
            Maneuver("1", "2", "", kDir, "0") + Maneuver("1", "2", "\xC3\x89rde", kDir, "0"))));
-  ASSERT_EQ(core_.plan.size(), 6u);
-  for (const ManeuverData& m : core_.plan) EXPECT_EQ(m.refBody, nullptr);
+  ASSERT_EQ(core_.store.plan.size(), 6u);
+  for (const ManeuverData& m : core_.store.plan) EXPECT_EQ(m.refBody, nullptr);
   const Printed noBody{
       "1.0000000000000000e+000", "2.0000000000000000e+000", "",
       "0.0000000000000000e+000", "1.0000000000000000e+000", "0.0000000000000000e+000",
@@ -234,15 +234,15 @@ TEST_F(PlanMessages, AnUploadReplacesTheWholePlanAndForgetsTheCurrentManeuver) {
   ASSERT_FALSE(Handle("03" + Plan(Maneuver("1", "2", "Earth", kDir, "1") +
                                   Maneuver("3", "4", "Earth", kDir, "2"))));
   {
-    auto lock = core_.LockStore();
-    core_.currentManeuver = &core_.plan.back();
+    auto lock = core_.store.Lock();
+    core_.store.currentManeuver = &core_.store.plan.back();
   }
   ASSERT_FALSE(Handle("03" + Plan(Maneuver("5", "6", "Sun", kDir, "9"))));
-  ASSERT_EQ(core_.plan.size(), 1u);
-  EXPECT_EQ(core_.plan.front().mjdStart, 5.0);
-  EXPECT_EQ(core_.currentManeuver, nullptr);
+  ASSERT_EQ(core_.store.plan.size(), 1u);
+  EXPECT_EQ(core_.store.plan.front().mjdStart, 5.0);
+  EXPECT_EQ(core_.store.currentManeuver, nullptr);
   ASSERT_FALSE(Handle("03<ArrayOfManeuverData/>"));
-  EXPECT_TRUE(core_.plan.empty());
+  EXPECT_TRUE(core_.store.plan.empty());
   EXPECT_EQ(Ask("04"), PlanAnswer({}));
 }
 
@@ -318,7 +318,7 @@ TEST_F(TargetMessages, NamesRoundTripUnchangedAndEscaped) {
       "05<?xml version=\"1.0\"?><ArrayOfString xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
       "<string> ISS </string><string>a&amp;b&lt;c</string><string/><name>&#x4D;ir</name>"
       "</ArrayOfString>"));
-  EXPECT_EQ(std::vector<std::string>(core_.targets.begin(), core_.targets.end()),
+  EXPECT_EQ(std::vector<std::string>(core_.store.targets.begin(), core_.store.targets.end()),
             (std::vector<std::string>{" ISS ", "a&b<c", "", "Mir"}));
   EXPECT_EQ(Ask("06"), std::string("06<ArrayOfString>\n"
                                    "\t<string> ISS </string>\n"
@@ -336,7 +336,7 @@ TEST_F(TargetMessages, NamesInAnyLanguageAndWithTabsAreKept) {
       Handle("05<ArrayOfString><string>Zo\xC3\xAB</string><string>&#x1F680;&#xE9;</string>"
              "<string>tab\there</string><string>\xE2\x80\xA8</string></ArrayOfString>"));
   EXPECT_TRUE(Logged("Burnwise Error:").empty());
-  EXPECT_EQ(std::vector<std::string>(core_.targets.begin(), core_.targets.end()),
+  EXPECT_EQ(std::vector<std::string>(core_.store.targets.begin(), core_.store.targets.end()),
             (std::vector<std::string>{"Zo\xC3\xAB", "\xF0\x9F\x9A\x80\xC3\xA9", "tab\there",
                                       "\xE2\x80\xA8"}));
 }

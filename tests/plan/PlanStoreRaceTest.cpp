@@ -31,18 +31,18 @@ std::string TargetName(int generation, int index) {
 }
 
 void InstallTargets(BurnwiseCore& core, int generation) {
-  const auto lock = core.LockStore();
-  core.ClearTargets();
-  for (int i = 0; i < LengthOf(generation); ++i) core.AppendTarget(TargetName(generation, i));
+  const auto lock = core.store.Lock();
+  core.store.ClearTargets();
+  for (int i = 0; i < LengthOf(generation); ++i) core.store.AppendTarget(TargetName(generation, i));
 }
 
 // The generation of a plan that is whole, or -1.
 int PlanGeneration(const BurnwiseCore& core) {
-  if (core.plan.empty()) return -1;
-  const int g = int(core.plan.front().deltaV);
-  if (int(core.plan.size()) != LengthOf(g)) return -1;
+  if (core.store.plan.empty()) return -1;
+  const int g = int(core.store.plan.front().deltaV);
+  if (int(core.store.plan.size()) != LengthOf(g)) return -1;
   int i = 0;
-  for (const auto& r : core.plan) {
+  for (const auto& r : core.store.plan) {
     if (r.deltaV != g || r.thrustDir.x != i || r.thrustDir.y != LengthOf(g)) return -1;
     ++i;
   }
@@ -50,12 +50,12 @@ int PlanGeneration(const BurnwiseCore& core) {
 }
 
 int TargetsGeneration(const BurnwiseCore& core) {
-  if (core.targets.empty()) return -1;
-  const std::string& first = core.targets.front();
+  if (core.store.targets.empty()) return -1;
+  const std::string& first = core.store.targets.front();
   const int g = std::stoi(first.substr(0, first.find('/')));
-  if (int(core.targets.size()) != LengthOf(g)) return -1;
+  if (int(core.store.targets.size()) != LengthOf(g)) return -1;
   int i = 0;
-  for (const auto& name : core.targets) {
+  for (const auto& name : core.store.targets) {
     if (name != TargetName(g, i++)) return -1;
   }
   return g;
@@ -64,8 +64,8 @@ int TargetsGeneration(const BurnwiseCore& core) {
 TEST(PlanStoreRaceTest, ReadersSeeWholePlansWhileTheLinkReplacesThem) {
   BurnwiseCore core(nullptr);
   {
-    const auto lock = core.LockStore();
-    core.ReplacePlan(PlanOf(0));
+    const auto lock = core.store.Lock();
+    core.store.ReplacePlan(PlanOf(0));
   }
   InstallTargets(core, 0);
 
@@ -74,8 +74,8 @@ TEST(PlanStoreRaceTest, ReadersSeeWholePlansWhileTheLinkReplacesThem) {
     for (int g = 1; g <= kGenerations; ++g) {
       const auto plan = PlanOf(g);
       {
-        const auto lock = core.LockStore();
-        core.ReplacePlan(plan);
+        const auto lock = core.store.Lock();
+        core.store.ReplacePlan(plan);
       }
       InstallTargets(core, g);
     }
@@ -87,8 +87,8 @@ TEST(PlanStoreRaceTest, ReadersSeeWholePlansWhileTheLinkReplacesThem) {
   while (!done.load() || reads == 0) {
     // Between two uses the simulation thread lets go, as between two steps.
     std::this_thread::yield();
-    const auto lock = core.LockStore();
-    const ManeuverData* current = core.SelectCurrentManeuver(mjd);
+    const auto lock = core.store.Lock();
+    const ManeuverData* current = core.store.SelectCurrentManeuver(mjd);
     const int g = PlanGeneration(core);
     const int t = TargetsGeneration(core);
     // Old or new, and never back to an older one.
@@ -108,7 +108,7 @@ TEST(PlanStoreRaceTest, ReadersSeeWholePlansWhileTheLinkReplacesThem) {
 
   EXPECT_EQ(bad, 0) << "of " << reads << " reads";
   RecordProperty("reads", reads);
-  const auto lock = core.LockStore();
+  const auto lock = core.store.Lock();
   EXPECT_EQ(PlanGeneration(core), kGenerations);
   EXPECT_EQ(TargetsGeneration(core), kGenerations);
 }

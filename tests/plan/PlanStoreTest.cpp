@@ -36,7 +36,7 @@ class SelectionTest : public ::testing::TestWithParam<SelectionCase> {};
 int IndexOf(const BurnwiseCore& core, const ManeuverData* record) {
   if (record == nullptr) return -1;
   int i = 0;
-  for (const auto& r : core.plan) {
+  for (const auto& r : core.store.plan) {
     if (&r == record) return i;
     ++i;
   }
@@ -51,12 +51,12 @@ TEST_P(SelectionTest, PicksInPlanOrder) {
   for (const auto& w : GetParam().plan) {
     plan.push_back({w.start, w.end, nullptr, {0, 1, 0}, double(tag++)});
   }
-  const auto lock = core.LockStore();
-  core.ReplacePlan(plan);
+  const auto lock = core.store.Lock();
+  core.store.ReplacePlan(plan);
   for (const auto& pick : GetParam().picks) {
-    const ManeuverData* got = core.SelectCurrentManeuver(pick.mjd);
+    const ManeuverData* got = core.store.SelectCurrentManeuver(pick.mjd);
     EXPECT_EQ(IndexOf(core, got), pick.expected) << "at MJD " << pick.mjd;
-    EXPECT_EQ(core.currentManeuver, got);
+    EXPECT_EQ(core.store.currentManeuver, got);
     if (got != nullptr) {
       EXPECT_EQ(got->deltaV, pick.expected);
     }
@@ -86,48 +86,48 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlanStoreTest, ReplacementRestartsFromTheFirstRecord) {
   BurnwiseCore core(nullptr);
   const std::list<ManeuverData> plan{{0, 5, nullptr, {0, 1, 0}, 0}, {0, 20, nullptr, {0, 1, 0}, 1}};
-  const auto lock = core.LockStore();
-  core.ReplacePlan(plan);
-  ASSERT_EQ(IndexOf(core, core.SelectCurrentManeuver(6)), 1);
-  core.ReplacePlan(plan);
-  EXPECT_EQ(core.currentManeuver, nullptr);
-  EXPECT_EQ(IndexOf(core, core.SelectCurrentManeuver(4)), 0);
+  const auto lock = core.store.Lock();
+  core.store.ReplacePlan(plan);
+  ASSERT_EQ(IndexOf(core, core.store.SelectCurrentManeuver(6)), 1);
+  core.store.ReplacePlan(plan);
+  EXPECT_EQ(core.store.currentManeuver, nullptr);
+  EXPECT_EQ(IndexOf(core, core.store.SelectCurrentManeuver(4)), 0);
 }
 
 TEST(PlanStoreTest, ReplacingThePlanWithItselfKeepsIt) {
   BurnwiseCore core(nullptr);
-  const auto lock = core.LockStore();
-  core.AppendManeuver({1, 2, nullptr, {1, 0, 0}, 7});
-  core.AppendManeuver({3, 4, nullptr, {0, 0, 1}, 8});
-  core.ReplacePlan(core.plan);
-  ASSERT_EQ(core.plan.size(), 2u);
-  EXPECT_EQ(core.plan.front().deltaV, 7);
-  EXPECT_EQ(core.plan.back().deltaV, 8);
+  const auto lock = core.store.Lock();
+  core.store.AppendManeuver({1, 2, nullptr, {1, 0, 0}, 7});
+  core.store.AppendManeuver({3, 4, nullptr, {0, 0, 1}, 8});
+  core.store.ReplacePlan(core.store.plan);
+  ASSERT_EQ(core.store.plan.size(), 2u);
+  EXPECT_EQ(core.store.plan.front().deltaV, 7);
+  EXPECT_EQ(core.store.plan.back().deltaV, 8);
 }
 
 TEST(PlanStoreTest, AppendKeepsRecordsInPlaceAndClearForgetsTheCurrentOne) {
   BurnwiseCore core(nullptr);
-  const auto lock = core.LockStore();
-  core.AppendManeuver({0, 10, nullptr, {0, 1, 0}, 0});
-  ManeuverData* first = core.SelectCurrentManeuver(1);
+  const auto lock = core.store.Lock();
+  core.store.AppendManeuver({0, 10, nullptr, {0, 1, 0}, 0});
+  ManeuverData* first = core.store.SelectCurrentManeuver(1);
   ASSERT_NE(first, nullptr);
-  for (int i = 1; i < 100; ++i) core.AppendManeuver({0, 10, nullptr, {0, 1, 0}, double(i)});
-  EXPECT_EQ(core.SelectCurrentManeuver(2), first);
-  EXPECT_EQ(core.plan.back().deltaV, 99);
-  core.ClearPlan();
-  EXPECT_TRUE(core.plan.empty());
-  EXPECT_EQ(core.currentManeuver, nullptr);
-  EXPECT_EQ(core.SelectCurrentManeuver(1), nullptr);
+  for (int i = 1; i < 100; ++i) core.store.AppendManeuver({0, 10, nullptr, {0, 1, 0}, double(i)});
+  EXPECT_EQ(core.store.SelectCurrentManeuver(2), first);
+  EXPECT_EQ(core.store.plan.back().deltaV, 99);
+  core.store.ClearPlan();
+  EXPECT_TRUE(core.store.plan.empty());
+  EXPECT_EQ(core.store.currentManeuver, nullptr);
+  EXPECT_EQ(core.store.SelectCurrentManeuver(1), nullptr);
 }
 
 TEST(PlanStoreTest, TargetsKeepTheirOrder) {
   BurnwiseCore core(nullptr);
-  const auto lock = core.LockStore();
-  for (const char* name : {"ISS", "Moon", "", "Space Station"}) core.AppendTarget(name);
-  EXPECT_EQ(std::vector<std::string>(core.targets.begin(), core.targets.end()),
+  const auto lock = core.store.Lock();
+  for (const char* name : {"ISS", "Moon", "", "Space Station"}) core.store.AppendTarget(name);
+  EXPECT_EQ(std::vector<std::string>(core.store.targets.begin(), core.store.targets.end()),
             (std::vector<std::string>{"ISS", "Moon", "", "Space Station"}));
-  core.ClearTargets();
-  EXPECT_TRUE(core.targets.empty());
+  core.store.ClearTargets();
+  EXPECT_TRUE(core.store.targets.empty());
 }
 
 struct DirectionCase {

@@ -23,8 +23,8 @@ class ScenarioStateTest : public CoreFixture {
   void Load(const Lines& lines) { world_.LoadBlock(opcLoadState, lines); }
 
   std::vector<ManeuverData> Plan() {
-    const auto lock = core_.LockStore();
-    return {core_.plan.begin(), core_.plan.end()};
+    const auto lock = core_.store.Lock();
+    return {core_.store.plan.begin(), core_.store.plan.end()};
   }
 
   // Log lines that name a skipped maneuver line.
@@ -190,7 +190,7 @@ TEST_F(ScenarioStateTest, ABlockWithoutTargetsKeepsThemAndAlwaysClearsThePlan) {
   EXPECT_EQ(Plan()[0].mjdStart, 60000.5);
   Load({});
   EXPECT_TRUE(Plan().empty());
-  EXPECT_EQ(core_.currentManeuver, nullptr);
+  EXPECT_EQ(core_.store.currentManeuver, nullptr);
 }
 
 // Lines that are no maneuver are skipped whole, with their first 200 bytes
