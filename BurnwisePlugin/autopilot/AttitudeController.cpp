@@ -8,11 +8,9 @@
 
 #include "autopilot/AttitudeGroups.h"
 #include "autopilot/AttitudeLimits.h"
+#include "autopilot/Autopilot.h"
 #include "autopilot/BurnFrame.h"
-#include "core/BurnwiseCore.h"
 #include "core/IeeeDivision.h"
-
-double lastStepLength = 1.0;
 
 namespace {
 
@@ -28,8 +26,8 @@ constexpr double kStepsAhead = 5.0;
 constexpr double kStepJoinTolerance = 1e-6;
 
 struct AxisGroups {
-  THGROUP_TYPE first;   // makes the error angle grow
-  THGROUP_TYPE second;  // makes it shrink
+  THGROUP_TYPE raise;  // makes the error angle larger
+  THGROUP_TYPE lower;  // makes it smaller
 };
 constexpr AxisGroups kGroups[3] = {{THGROUP_ATT_YAWLEFT, THGROUP_ATT_YAWRIGHT},     // yaw
                                    {THGROUP_ATT_PITCHUP, THGROUP_ATT_PITCHDOWN},    // pitch
@@ -79,13 +77,23 @@ StepAngles MeasureAngles(const ManeuverData& m, const VECTOR3& v_global, const V
 
 }  // namespace
 
-bool BurnwiseCore::AttitudeMeasuredFor(const ManeuverData& maneuver) const {
+// What one step measured: the error angles, their rates over the last
+// step where it continues, and the vessel's turn.
+struct Autopilot::StepMeasurement {
+  StepAngles angles;
+  std::optional<double> angleRate_rad_s[3];  // none where there is no difference over one step
+  VECTOR3 omega_vessel{};                    // rad/s, vessel frame
+  VECTOR3 alpha_vessel{};                    // rad/s^2, vessel frame, over the last step
+  bool continues = false;                    // the measurement follows the last one directly
+};
+
+bool Autopilot::AttitudeMeasuredFor(const ManeuverData& maneuver) const {
   return attitudeHistory.measured && attitudeHistory.vessel == vessel &&
          SameManeuver(attitudeHistory.maneuver, maneuver);
 }
 
-void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc,
-                                std::optional<double> stepStart) {
+void Autopilot::AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc,
+                             std::optional<double> stepStart) {
   // A maneuver without a known reference body has no burn frame: the step
   // is one without a current maneuver, and no host query gets an empty
   // handle.
@@ -96,87 +104,103 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   }
   // Rates are differences over the step; a step of no length has none.
   if (!(dt > 0.0) || !std::isfinite(dt)) return;
+  const StepMeasurement now = Measure(maneuver, dt, stepStart ? *stepStart : oapiGetSimTime());
+  if (!autoAttitude) return;
+  // The levels the acceleration answers to were held for the last step
+  // only if this step continues it.
+  if (now.continues) Learn(now);
+  CommandAxes(now, dt, timeAcc);
+}
 
+Autopilot::StepMeasurement Autopilot::Measure(const ManeuverData& maneuver, double dt,
+                                              double stepStart_s) {
   // The differences below are taken over the last step, whose length is
   // lastStepLength, and only when this measurement follows that one
   // directly: after a step without it (no maneuver, another vessel, a
   // jump in time) or for another maneuver they would span an unknown time
   // or compare different targets.
-  const double start = stepStart ? *stepStart : oapiGetSimTime();
-  const double span = lastStepLength;
-  const bool continues =
-      AttitudeMeasuredFor(maneuver) && span > 0.0 &&
-      std::fabs(start - attitudeHistory.nextStepTime) <= kStepJoinTolerance * (1.0 + span);
+  StepMeasurement now;
+  const double span_s = lastStepLength;
+  now.continues =
+      AttitudeMeasuredFor(maneuver) && span_s > 0.0 &&
+      std::fabs(stepStart_s - attitudeHistory.nextStepTime) <= kStepJoinTolerance * (1.0 + span_s);
 
   VECTOR3 v_global{}, r_global{};  // m/s and m, relative to the body
   vessel->GetRelativeVel(maneuver.refBody, v_global);
   vessel->GetRelativePos(maneuver.refBody, r_global);
   MATRIX3 vesselToGlobal{};
   vessel->GetRotationMatrix(vesselToGlobal);
-  const StepAngles now = MeasureAngles(maneuver, v_global, r_global, vesselToGlobal);
+  now.angles = MeasureAngles(maneuver, v_global, r_global, vesselToGlobal);
 
-  const double perSecond = 1.0 / span;
-  std::optional<double> rate[3];  // rad/s; none where there is no difference over one step
+  const double perSecond = 1.0 / span_s;
   for (int axis = 0; axis < 3; ++axis) {
     attitudeHistory.rateMeasured[axis] = false;
-    if (!now.angle[axis]) continue;
-    if (continues && attitudeHistory.angleMeasured[axis]) {
+    if (!now.angles.angle[axis]) continue;
+    if (now.continues && attitudeHistory.angleMeasured[axis]) {
       // The angles live in [-pi, pi]: one that crossed the end turned the
       // short way, not by almost a whole turn.
-      rate[axis] = ShortWay(*now.angle[axis] - errorAngle[axis]) * perSecond;
+      now.angleRate_rad_s[axis] = ShortWay(*now.angles.angle[axis] - errorAngle[axis]) * perSecond;
       attitudeHistory.rateMeasured[axis] = true;
-      attitudeHistory.angleRate[axis] = *rate[axis];
+      attitudeHistory.angleRate[axis] = *now.angleRate_rad_s[axis];
     }
-    errorAngle[axis] = *now.angle[axis];
+    errorAngle[axis] = *now.angles.angle[axis];
   }
 
-  VECTOR3 omega_vessel{};  // rad/s
-  vessel->GetAngularVel(omega_vessel);
-  const VECTOR3 alpha_vessel{(omega_vessel.x - lastAngularVel.x) * perSecond,
-                             (omega_vessel.y - lastAngularVel.y) * perSecond,
-                             (omega_vessel.z - lastAngularVel.z) * perSecond};  // rad/s^2
-  lastAngularVel = omega_vessel;
+  VECTOR3& omega = now.omega_vessel;
+  vessel->GetAngularVel(omega);
+  now.alpha_vessel = {(omega.x - lastAngularVel.x) * perSecond,
+                      (omega.y - lastAngularVel.y) * perSecond,
+                      (omega.z - lastAngularVel.z) * perSecond};
+  lastAngularVel = omega;
   lastStepLength = dt;
   attitudeHistory.measured = true;
   for (int axis = 0; axis < 3; ++axis) {
-    attitudeHistory.angleMeasured[axis] = now.angle[axis].has_value();
+    attitudeHistory.angleMeasured[axis] = now.angles.angle[axis].has_value();
   }
-  attitudeHistory.nextStepTime = start + dt;
-  if (!continues) {
+  attitudeHistory.nextStepTime = stepStart_s + dt;
+  if (!now.continues) {
     attitudeHistory.vessel = vessel;
     attitudeHistory.maneuver = maneuver;
   }
+  return now;
+}
 
-  if (!autoAttitude) return;
+// Angular acceleration about the vessel axis each error angle turns
+// about: yaw y, pitch x, bank z.
+static void AxisComponents(const VECTOR3& v, double (&axis)[3]) {
+  axis[kYaw] = v.y;
+  axis[kPitch] = v.x;
+  axis[kBank] = v.z;
+}
 
-  // Angular acceleration and rate about the vessel axis each error angle
-  // turns about: yaw y, pitch x, bank z. The levels the acceleration
-  // answers to were held for the last step only if this step continues it.
-  const double axisAlpha[3] = {alpha_vessel.y, alpha_vessel.x, alpha_vessel.z};
-  const double axisOmega[3] = {omega_vessel.y, omega_vessel.x, omega_vessel.z};
-  const double turning2 = omega_vessel.x * omega_vessel.x + omega_vessel.y * omega_vessel.y +
-                          omega_vessel.z * omega_vessel.z;  // |omega|^2
-  if (continues) {
-    // A turning body changes its rates by itself: about a principal axis by
-    // at most |omega|^2 (Euler's equations, as no moment of inertia exceeds
-    // the sum of the other two). A step whose thrust was not expected to
-    // do more than that (tiny levels over long steps while still turning)
-    // says nothing honest about the thrusters.
-    const double ownTurning = turning2;
-    for (int axis = 0; axis < 3; ++axis) {
-      if (thrustLevel[axis] < kLearnLevel) continue;
-      if (effectiveness[axis] * thrustLevel[axis] < ownTurning) continue;
-      const double k = std::fabs(axisAlpha[axis] / thrustLevel[axis]);
-      if (!std::isfinite(k)) continue;
-      effectiveness[axis] = k;
-      // The levels answer to the group that fired: its direction.
-      const int fired = attitudeHistory.fired[axis];
-      if (fired != 0 && axisAlpha[axis] != 0.0) {
-        attitudeHistory.secondTurns[axis] = (axisAlpha[axis] > 0.0 ? 1 : -1) * fired;
-      }
+void Autopilot::Learn(const StepMeasurement& now) {
+  double axisAlpha_rad_s2[3];
+  AxisComponents(now.alpha_vessel, axisAlpha_rad_s2);
+  const VECTOR3& omega = now.omega_vessel;
+  // A turning body changes its rates by itself: about a principal axis by
+  // at most |omega|^2 (Euler's equations, as no moment of inertia exceeds
+  // the sum of the other two). A step whose thrust was not expected to
+  // do more than that (tiny levels over long steps while still turning)
+  // says nothing honest about the thrusters.
+  const double ownTurning_rad_s2 = omega.x * omega.x + omega.y * omega.y + omega.z * omega.z;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (thrustLevel[axis] < kLearnLevel) continue;
+    if (effectiveness[axis] * thrustLevel[axis] < ownTurning_rad_s2) continue;
+    const double learnt_rad_s2 = std::fabs(axisAlpha_rad_s2[axis] / thrustLevel[axis]);
+    if (!std::isfinite(learnt_rad_s2)) continue;
+    effectiveness[axis] = learnt_rad_s2;
+    // The levels answer to the group that fired: its direction.
+    const int fired = attitudeHistory.fired[axis];
+    if (fired != 0 && axisAlpha_rad_s2[axis] != 0.0) {
+      attitudeHistory.secondTurns[axis] = (axisAlpha_rad_s2[axis] > 0.0 ? 1 : -1) * fired;
     }
   }
+}
 
+void Autopilot::CommandAxes(const StepMeasurement& now, double dt, double timeAcc) {
+  double axisOmega_rad_s[3];
+  AxisComponents(now.omega_vessel, axisOmega_rad_s);
+  const VECTOR3& omega = now.omega_vessel;
   // The controller builds at most the top rate on top of following the
   // burn frame, which turns at the orbital rate. A step may stop whatever
   // the vessel turns at, but never spin an axis up beyond that, nor beyond
@@ -187,95 +211,100 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   // off at once): over a long step such a command tumbles the vessel, and
   // even at a steady warp 1 it turns faster than the top rate (a 53-degree
   // turn: 0.099 rad/s without the limit, 0.082 with it).
-  const double enough = now.frameTurnRate + kTopTurnRate / timeAcc;
+  const double rateLimit_rad_s = now.angles.frameTurnRate + kTopTurnRate / timeAcc;
   for (int axis = 0; axis < 3; ++axis) {
     if (axis == kBank && !bankControl) break;
     const AxisGroups& g = kGroups[axis];
     attitudeHistory.fired[axis] = 0;
-    if (!now.angle[axis] || !rate[axis]) {
+    if (!now.angles.angle[axis] || !now.angleRate_rad_s[axis]) {
       // No angle (degenerate geometry) or no rate yet (the first step of
       // a measurement): hold the pair at 0 for this step.
       thrustLevel[axis] = 0.0;
-      HoldPair(g.first, g.second);
+      HoldPair(g.raise, g.lower);
       continue;
     }
-    // The largest change of turn rate about the axis each group may give, rad/s.
-    double firstTurn, secondTurn;
-    if (const int second = attitudeHistory.secondTurns[axis]; second == 0) {
+    AxisControl control{g.raise, g.lower, effectiveness[axis], *now.angleRate_rad_s[axis],
+                        *now.angles.angle[axis]};
+    if (const int lowerTurnSign = attitudeHistory.secondTurns[axis]; lowerTurnSign == 0) {
       // Which way the pair turns is not known yet: either may stop what
       // the vessel turns at (its rates about the three axes together, at
       // least |omega|), and give the rest.
-      firstTurn = secondTurn = std::fabs(omega_vessel.x) + std::fabs(omega_vessel.y) +
-                               std::fabs(omega_vessel.z) + enough;
+      control.raiseTurn_rad_s = control.lowerTurn_rad_s =
+          std::fabs(omega.x) + std::fabs(omega.y) + std::fabs(omega.z) + rateLimit_rad_s;
     } else {
-      const double w = axisOmega[axis];
-      const double bound = std::max(std::fabs(w), enough);
-      // The rate about the axis after the second group gives x: w + second * x.
-      secondTurn = second * w >= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound;
-      firstTurn = second * w <= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound;
+      const double w = axisOmega_rad_s[axis];
+      const double bound = std::max(std::fabs(w), rateLimit_rad_s);
+      // The rate about the axis after the lowering group gives x:
+      // w + lowerTurnSign * x.
+      control.lowerTurn_rad_s =
+          lowerTurnSign * w >= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound;
+      control.raiseTurn_rad_s =
+          lowerTurnSign * w <= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound;
     }
-    attitudeHistory.fired[axis] =
-        ControlAxis(g.first, g.second, effectiveness[axis], *rate[axis], *now.angle[axis], dt,
-                    timeAcc, thrustLevel[axis], firstTurn, secondTurn);
+    attitudeHistory.fired[axis] = ControlAxis(control, dt, timeAcc);
+    thrustLevel[axis] = control.level;
   }
 }
 
 // An effectiveness of 0 (thrusters that turned nothing) and an angle of 0
 // divide by zero: the infinities give full thrust, NaN none (CapLevel).
-BURNWISE_IEEE_DIVISION int BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup,
-                                                     THGROUP_TYPE secondGroup, double k,
-                                                     double rate, double angle, double dt,
-                                                     double timeAcc, double& level,
-                                                     double firstTurn, double secondTurn) {
-  level = 0.0;
+BURNWISE_IEEE_DIVISION int Autopilot::ControlAxis(AxisControl& axis, double dt, double timeAcc) {
+  axis.level = 0.0;
+  const double k = axis.effectiveness_rad_s2;  // rad/s^2 per unit level at warp 1
+  const double rate = axis.rate_rad_s;
+  const double angle = axis.angle_rad;
   const bool usable = std::isfinite(k) && std::isfinite(rate) && std::isfinite(angle) &&
                       std::isfinite(dt) && dt > 0.0 && std::isfinite(timeAcc) && timeAcc > 0.0;
   if (!usable) {
-    HoldPair(firstGroup, secondGroup);
+    HoldPair(axis.raiseGroup, axis.lowerGroup);
     return 0;
   }
-  const double kf = k / timeAcc;
+  // Full thrust's angular acceleration as the error angles see it at this
+  // time acceleration, rad/s^2 of simulation time.
+  const double fullThrust_rad_s2 = k / timeAcc;
   const double topRate = kTopTurnRate / timeAcc;
   const double ahead = kStepsAhead * dt;  // s
-  bool second;                            // which group fires
+  bool lowering;                          // the lowering group fires, not the raising one
   double wanted;
   const bool growing = (rate > 0.0 && angle > 0.0) || (rate < 0.0 && angle < 0.0);
   if (std::fabs(rate) > kRunawayPerStep / dt && growing) {
     // Running away: stop the growth first.
     wanted = std::min(std::fabs(rate) / ahead, 2.0 * std::fabs(angle) / (ahead * ahead)) / k;
-    second = angle >= 0.0;
+    lowering = angle >= 0.0;
   } else {
-    // a: the deceleration that stops the rotation exactly at zero error.
-    const double a = std::fabs(rate * rate / (2.0 * angle));
+    // The deceleration that stops the rotation exactly at zero error.
+    const double stopDecel_rad_s2 = std::fabs(rate * rate / (2.0 * angle));
     const double angleAhead = angle + ahead * rate;
-    const bool brake = (a > kf / 2.0 && !SameSide(rate, angle)) || !SameSide(angleAhead, angle);
+    const bool brake = (stopDecel_rad_s2 > fullThrust_rad_s2 / 2.0 && !SameSide(rate, angle)) ||
+                       !SameSide(angleAhead, angle);
     if (brake) {
-      const double t = std::fabs(rate) / a;
-      const double deceleration = t < dt ? std::fabs(rate) / dt : a;
+      const double stopTime_s = std::fabs(rate) / stopDecel_rad_s2;
+      const double deceleration = stopTime_s < dt ? std::fabs(rate) / dt : stopDecel_rad_s2;
       wanted = std::fabs(deceleration / k);
-      second = !(angle > 0.0);
-    } else if (std::fabs(angle) > kAlignedAngle && std::fabs(rate) < topRate && a < kf / 4.0) {
-      const double e = std::max(topRate - std::fabs(rate), 0.0);
-      wanted = std::min(e / ahead, 2.0 * std::fabs(angle) / (ahead * ahead)) / k;
-      second = angle >= 0.0;
+      lowering = !(angle > 0.0);
+    } else if (std::fabs(angle) > kAlignedAngle && std::fabs(rate) < topRate &&
+               stopDecel_rad_s2 < fullThrust_rad_s2 / 4.0) {
+      const double rateRoom_rad_s = std::max(topRate - std::fabs(rate), 0.0);
+      wanted = std::min(rateRoom_rad_s / ahead, 2.0 * std::fabs(angle) / (ahead * ahead)) / k;
+      lowering = angle >= 0.0;
     } else {
-      HoldPair(firstGroup, secondGroup);
+      HoldPair(axis.raiseGroup, axis.lowerGroup);
       return 0;
     }
   }
-  level = CapLevel(wanted);
+  axis.level = CapLevel(wanted);
   // The level that would change the turn rate by more than allowed gets
   // what the allowance buys.
-  const double allowed = second ? secondTurn : firstTurn;
-  if (level * k * dt > allowed) level = allowed / (k * dt);
-  const THGROUP_TYPE firing = second ? secondGroup : firstGroup;
-  const THGROUP_TYPE idle = second ? firstGroup : secondGroup;
+  const double allowed = lowering ? axis.lowerTurn_rad_s : axis.raiseTurn_rad_s;
+  if (axis.level * k * dt > allowed) axis.level = allowed / (k * dt);
+  const THGROUP_TYPE firing = lowering ? axis.lowerGroup : axis.raiseGroup;
+  const THGROUP_TYPE idle = lowering ? axis.raiseGroup : axis.lowerGroup;
   CommandGroup(idle, 0.0);
-  CommandGroup(firing, level);
-  return second ? 1 : -1;
+  CommandGroup(firing, axis.level);
+  return lowering ? 1 : -1;
 }
 
-void BurnwiseCore::ToggleAutoAttitude() {
+void Autopilot::ToggleAutoAttitude() {
   autoAttitude = !autoAttitude;
   if (autoAttitude || vessel == nullptr) return;
   for (double& l : thrustLevel) l = 0.0;

@@ -9,8 +9,8 @@
 #include <initializer_list>
 
 #include "autopilot/AttitudeLimits.h"
+#include "autopilot/Autopilot.h"
 #include "autopilot/BurnFrame.h"
-#include "core/BurnwiseCore.h"
 #include "core/HostLog.h"
 #include "core/HostText.h"
 
@@ -24,7 +24,9 @@ constexpr char kNoDirection[] =
 constexpr double kTenSecondsInDays = 0.00011574074074074075;
 constexpr double kHundredSecondsInDays = 0.0011574074074074073;
 constexpr double kThousandSecondsInDays = 0.011574074074074073;
-// One unit in the last place below 10000 / 86400, as it has always been compared.
+// One unit in the last place below 10000 / 86400, kept to the bit: the
+// quotient rounded to nearest would move the instant at which the cap of
+// 1000 begins.
 constexpr double kTenThousandSecondsInDays = 0.11574074074074073;
 
 struct WarpLimit {
@@ -75,7 +77,7 @@ double PowerOfTenBelow(double x) {
 
 }  // namespace
 
-void BurnwiseCore::StopAutopilotThrust() {
+void Autopilot::StopAutopilotThrust() {
   if (autoBurn) {
     CommandGroup(THGROUP_MAIN, 0.0);
     mainEngineByAutopilot = false;
@@ -85,7 +87,7 @@ void BurnwiseCore::StopAutopilotThrust() {
   attitudeHistory.measured = false;
 }
 
-void BurnwiseCore::ReleaseMainEngine() {
+void Autopilot::ReleaseMainEngine() {
   // Autoburn off: the main engine is the pilot's from now.
   commandedGroups &= ~(1u << THGROUP_MAIN);
   if (!mainEngineByAutopilot) return;
@@ -93,7 +95,7 @@ void BurnwiseCore::ReleaseMainEngine() {
   if (vessel != nullptr) vessel->SetThrusterGroupLevel(THGROUP_MAIN, 0.0);
 }
 
-double BurnwiseCore::TurnLimitedFactor(const ManeuverData& maneuver, double mjd) const {
+double Autopilot::TurnLimitedFactor(const ManeuverData& maneuver, double mjd) const {
   if (!autoAttitude || !(mjd < maneuver.mjdStart) || !AttitudeMeasuredFor(maneuver)) {
     return HUGE_VAL;
   }
@@ -104,7 +106,7 @@ double BurnwiseCore::TurnLimitedFactor(const ManeuverData& maneuver, double mjd)
   return PowerOfTenBelow(kTopTurnRate * kTurnTimeShare * secondsLeft / turn);
 }
 
-bool BurnwiseCore::LinedUpFor(const ManeuverData& maneuver) const {
+bool Autopilot::LinedUpFor(const ManeuverData& maneuver) const {
   if (!autoAttitude || !AttitudeMeasuredFor(maneuver)) return false;
   if (!(std::max(std::fabs(errorAngle[kYaw]), std::fabs(errorAngle[kPitch])) <= kAlignedAngle)) {
     return false;
@@ -122,7 +124,7 @@ bool BurnwiseCore::LinedUpFor(const ManeuverData& maneuver) const {
   return true;
 }
 
-void BurnwiseCore::SetWarp(double from, double to, const char* reason) {
+void Autopilot::SetWarp(double from, double to, const char* reason) {
   LogLine<300>(kWarpLine, from, to, reason);
   oapiSetTimeAcceleration(to);
   // The host may round or bound the factor: what it holds now is the
@@ -130,7 +132,7 @@ void BurnwiseCore::SetWarp(double from, double to, const char* reason) {
   warpMemory.setByModule = oapiGetTimeAcceleration();
 }
 
-void BurnwiseCore::LimitTimeAcceleration(const ManeuverData& maneuver, double mjd, double timeAcc) {
+void Autopilot::LimitTimeAcceleration(const ManeuverData& maneuver, double mjd, double timeAcc) {
   // A factor the module did not leave is the pilot's: lowered for a turn
   // or not, it is what the module gives back to from now on.
   if (timeAcc != warpMemory.setByModule) {
@@ -177,7 +179,7 @@ void BurnwiseCore::LimitTimeAcceleration(const ManeuverData& maneuver, double mj
   SetWarp(timeAcc, back, reason);
 }
 
-void BurnwiseCore::ControlMainEngine(const ManeuverData& maneuver, double mjd) {
+void Autopilot::ControlMainEngine(const ManeuverData& maneuver, double mjd) {
   // A burn without a reference body, or with a thrustDir that points
   // nowhere, has no direction to burn in: the engine stays off as in a
   // step without a current maneuver.

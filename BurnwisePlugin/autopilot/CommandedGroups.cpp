@@ -4,7 +4,7 @@
 #include <string>
 
 #include "autopilot/AttitudeGroups.h"
-#include "core/BurnwiseCore.h"
+#include "autopilot/Autopilot.h"
 #include "core/HostText.h"
 
 namespace {
@@ -33,21 +33,21 @@ std::string GroupList(unsigned mask) {
 
 }  // namespace
 
-void BurnwiseCore::CommandGroup(THGROUP_TYPE group, double level) {
+void Autopilot::CommandGroup(THGROUP_TYPE group, double level) {
   if (Tracked(group)) commandedGroups |= 1u << group;
   vessel->SetThrusterGroupLevel(group, level);
 }
 
-void BurnwiseCore::HoldAttitudeGroups() {
+void Autopilot::HoldAttitudeGroups() {
   for (THGROUP_TYPE g : kAttitudeGroupList) CommandGroup(g, 0.0);
 }
 
-void BurnwiseCore::HoldPair(THGROUP_TYPE first, THGROUP_TYPE second) {
+void Autopilot::HoldPair(THGROUP_TYPE first, THGROUP_TYPE second) {
   CommandGroup(first, 0.0);
   CommandGroup(second, 0.0);
 }
 
-void BurnwiseCore::ReleaseCommandedGroups() {
+void Autopilot::ReleaseCommandedGroups() {
   const unsigned held = commandedGroups;
   commandedGroups = 0;
   mainEngineByAutopilot = false;

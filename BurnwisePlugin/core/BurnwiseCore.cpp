@@ -11,23 +11,10 @@ void LinkShutdown::operator()(LinkServer* link) const {
   delete link;
 }
 
-// The switches and the autopilot memory get their simulation-start values
-// here too, so that a display or a scenario read before the first start
-// never sees undefined values.
-BurnwiseCore::BurnwiseCore(HINSTANCE hDLL)
-    : oapi::Module(hDLL),
-      autoBurn(false),
-      autoAttitude(false),
-      vessel(nullptr),
-      vesselHandle(nullptr),
-      errorAngle{0.0, 0.0, 0.0},
-      effectiveness{1.0, 1.0, 1.0},
-      thrustLevel{0.0, 0.0, 0.0},
-      lastAngularVel{0.0, 0.0, 0.0},
-      bankControl(true),
-      link() {
-  coreInstance = this;
-}
+// The switches and the autopilot memory have their simulation-start values
+// from construction on, so that a display or a scenario read before the
+// first start never sees undefined values.
+BurnwiseCore::BurnwiseCore(HINSTANCE hDLL) : oapi::Module(hDLL) { coreInstance = this; }
 
 BurnwiseCore::~BurnwiseCore() {
   // A link still running would go on using this object from its worker.
@@ -64,25 +51,11 @@ void BurnwiseCore::OnSimulationStart() {
   (void)link->Start();
 
   const auto lock = store.Lock();
-  ResetAutopilotMemory();
-  bankControl = true;
-  autoBurn = false;
-  autoAttitude = false;
+  autopilot.Reset();
+  autopilot.bankControl = true;
+  autopilot.autoBurn = false;
+  autopilot.autoAttitude = false;
   store.currentManeuver = nullptr;
-}
-
-void BurnwiseCore::ResetAutopilotMemory() {
-  for (int axis = 0; axis < 3; ++axis) {
-    errorAngle[axis] = 0.0;
-    effectiveness[axis] = 1.0;
-    thrustLevel[axis] = 0.0;
-  }
-  lastAngularVel = {0.0, 0.0, 0.0};
-  attitudeHistory = {};
-  mainEngineByAutopilot = false;
-  commandedGroups = 0;
-  warpMemory = {};
-  undirectedReported.reset();
 }
 
 void BurnwiseCore::OnSimulationEnd() {
@@ -99,21 +72,23 @@ void BurnwiseCore::OnPreStep(double simt, double simdt, double mjd) {
   if (vessel == nullptr) return;
   const auto lock = store.Lock();
   // Autoburn switched off (by the MFD or otherwise) takes its engine along.
-  if (!autoBurn) ReleaseMainEngine();
+  if (!autopilot.autoBurn) autopilot.ReleaseMainEngine();
   ManeuverData* maneuver = store.SelectCurrentManeuver(mjd);
   if (maneuver == nullptr) {
-    StopAutopilotThrust();
+    autopilot.StopAutopilotThrust();
     return;
   }
   // One reading for the whole step: the step about to be taken runs at the
   // factor it began with, whatever LimitTimeAcceleration sets for the next.
   const double timeAcc = oapiGetTimeAcceleration();
-  if (autoBurn) ControlMainEngine(*maneuver, mjd);
+  if (autopilot.autoBurn) autopilot.ControlMainEngine(*maneuver, mjd);
   // simt is the time at the end of the step about to be taken.
-  AttitudeStep(*maneuver, simdt, timeAcc, simt - simdt);
+  autopilot.AttitudeStep(*maneuver, simdt, timeAcc, simt - simdt);
   // After the attitude step: the turn's fit and the vessel lined up are
   // judged on this step's measurement, not the last one's.
-  if (autoAttitude || autoBurn) LimitTimeAcceleration(*maneuver, mjd, timeAcc);
+  if (autopilot.autoAttitude || autopilot.autoBurn) {
+    autopilot.LimitTimeAcceleration(*maneuver, mjd, timeAcc);
+  }
 }
 
 void BurnwiseCore::OnPostStep(double, double, double mjd) { ServePendingRequest(mjd); }
@@ -126,7 +101,7 @@ void BurnwiseCore::OnVesselDeleted(OBJHANDLE hVessel) {
   // With no vessel bound there is nothing to forget, even for an empty handle.
   if (vesselHandle == nullptr || hVessel != vesselHandle) return;
   // Told before it goes: whatever the autopilot left burning stops with it.
-  ReleaseCommandedGroups();
+  autopilot.ReleaseCommandedGroups();
   UnbindVessel();
   const auto lock = store.Lock();
   store.ClearPlan();
@@ -134,7 +109,7 @@ void BurnwiseCore::OnVesselDeleted(OBJHANDLE hVessel) {
 
 void BurnwiseCore::BindVessel(VESSEL* v) {
   const OBJHANDLE handle = v != nullptr ? v->GetHandle() : nullptr;
-  if (handle != vesselHandle) ReleaseCommandedGroups();
+  if (handle != vesselHandle) autopilot.ReleaseCommandedGroups();
   vessel = v;
   vesselHandle = handle;
 }

@@ -2,17 +2,10 @@
 // call, driven by the host's callbacks on the simulation thread.
 #pragma once
 
-#include <cmath>
-#include <list>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
 
-#include "autopilot/AttitudeHistory.h"
-#include "autopilot/WarpMemory.h"
+#include "autopilot/Autopilot.h"
 #include "host/api/HostApi.h"
-#include "plan/ManeuverData.h"
 #include "plan/PlanStore.h"
 
 struct LinkServer;
@@ -23,9 +16,6 @@ struct LinkShutdown {
   void operator()(LinkServer* link) const;
 };
 using LinkOwner = std::unique_ptr<LinkServer, LinkShutdown>;
-
-// Indexes of the per-axis autopilot arrays.
-enum AttitudeAxis { kYaw = 0, kPitch = 1, kBank = 2 };
 
 class BurnwiseCore : public oapi::Module {
  public:
@@ -56,67 +46,15 @@ class BurnwiseCore : public oapi::Module {
   // simulation thread (protocol/ServePendingRequest.cpp).
   void ServePendingRequest(double mjd);
 
-  // --- Autopilot (autopilot/).
-  // stepStart: simulation time at which the step begins, s (asked of the
-  // host when not given).
-  void AttitudeStep(const ManeuverData& maneuver, double dt, double timeAcc,
-                    std::optional<double> stepStart = std::nullopt);
-  // firstTurn and secondTurn: the largest change of turn rate, rad/s, each
-  // group may give in the step (see AttitudeStep). Returns which group
-  // fired: -1 the first, +1 the second, 0 none.
-  int ControlAxis(THGROUP_TYPE firstGroup, THGROUP_TYPE secondGroup, double k, double rate,
-                  double angle, double dt, double timeAcc, double& level,
-                  double firstTurn = HUGE_VAL, double secondTurn = HUGE_VAL);
-  void ToggleAutoAttitude();
-  // Every group the autopilot holds on the bound vessel back to 0, with one
-  // log line naming the vessel; the groups it never held stay as they are.
-  void ReleaseCommandedGroups();
-  // The level of a group of the bound vessel, as the autopilot commands it.
-  void CommandGroup(THGROUP_TYPE group, double level);
-  void HoldAttitudeGroups();
-  void HoldPair(THGROUP_TYPE first, THGROUP_TYPE second);
-  // The autopilot's memory as a simulation starts: one place for all of it.
-  void ResetAutopilotMemory();
-  void StopAutopilotThrust();
-  // Lowers the factor as the window nears or while the turn would not fit,
-  // and gives the pilot's factor back once the vessel is lined up.
-  void LimitTimeAcceleration(const ManeuverData& maneuver, double mjd, double timeAcc);
-  // Whether the last attitude step found the vessel lined up with maneuver
-  // and turning slower than it can stop within that step.
-  bool LinedUpFor(const ManeuverData& maneuver) const;
-  // Sets the factor from `from` to `to` with a log line giving the reason.
-  void SetWarp(double from, double to, const char* reason);
-  void ControlMainEngine(const ManeuverData& maneuver, double mjd);
-  // Stops the main engine if the autopilot had it running (autoburn off).
-  void ReleaseMainEngine();
-  // The factor under which the vessel can still turn to the burn before
-  // its window at the controller's rate limit; unlimited when lined up.
-  double TurnLimitedFactor(const ManeuverData& maneuver, double mjd) const;
-  // Whether the last attitude step measured this vessel against maneuver.
-  bool AttitudeMeasuredFor(const ManeuverData& maneuver) const;
-
-  // Members, in the order of the original design.
-  bool autoBurn;
-  bool autoAttitude;
-  VESSEL* vessel;
-  OBJHANDLE vesselHandle;
-  double errorAngle[3];     // rad: yaw, pitch, bank
-  double effectiveness[3];  // rad/s^2 per unit thrust level: yaw, pitch, bank
-  double thrustLevel[3];    // last commanded level 0..1: yaw, pitch, bank
-  VECTOR3 lastAngularVel;   // rad/s, vessel frame
-  bool bankControl;
-  LinkOwner link;                      // the link of the running simulation, or none
-  AttitudeHistory attitudeHistory;     // the attitude step's last measurement
-  bool mainEngineByAutopilot = false;  // the autopilot last set the main engine running
-  unsigned commandedGroups = 0;        // bit g: the autopilot holds group g of the bound vessel
-  WarpMemory warpMemory;               // the pilot's factor and why the module changed it
-  std::optional<ManeuverData> undirectedReported;  // the burn without a direction last logged
+  // The module's parts. vessel comes before autopilot, which reads it.
+  VESSEL* vessel = nullptr;          // the controlled vessel, or none
+  OBJHANDLE vesselHandle = nullptr;  // its handle, kept to recognise it being deleted
+  Autopilot autopilot{vessel};       // the switches and the memory of the burn autopilot
   PlanStore store;  // the plan, the targets and the selection, shared with the link worker
+  LinkOwner link;   // the link of the running simulation, or none
 };
 
 // The single module object; set by its constructor, never cleared.
 extern BurnwiseCore* coreInstance;
 // Identifier of the registered MFD mode; stored and never read.
 extern int mfdModeId;
-// Step length of the previous pre-step that had a current maneuver, s.
-extern double lastStepLength;

@@ -94,18 +94,18 @@ void DrawContent(oapi::Sketchpad* skp, BurnwiseCore& core, double now, int w, in
   const auto lock = core.store.Lock();
   if (const ManeuverData* m = core.store.SelectCurrentManeuver(now)) {
     DrawManeuver(skp, *m, now);
-    DrawBullseye(skp, core.errorAngle);
+    DrawBullseye(skp, core.autopilot.errorAngle);
   } else {
     DrawText(skp, 5, 14, kNoManeuvers);
   }
-  if (core.autoBurn) {
+  if (core.autopilot.autoBurn) {
     skp->SetTextColor(kYellow);
     DrawText(skp, 5, h - 19, kAutoburn);
   }
-  if (core.autoAttitude) {
+  if (core.autopilot.autoAttitude) {
     skp->SetTextColor(kYellow);
     DrawText(skp, w - 100, h - 19, kAutoAttitude);
-    if (!core.bankControl) DrawText(skp, w - 70, h - 33, kNoBank);
+    if (!core.autopilot.bankControl) DrawText(skp, w - 70, h - 33, kNoBank);
   }
 }
 
@@ -134,13 +134,13 @@ bool BurnwiseMFD::ConsumeButton(int bt, int event) {
   Guarded(kModuleBorder, "a display button", [&] {
     switch (bt) {
       case 0:
-        core->autoBurn = !core->autoBurn;
+        core->autopilot.autoBurn = !core->autopilot.autoBurn;
         break;
       case 1:
-        core->ToggleAutoAttitude();
+        core->autopilot.ToggleAutoAttitude();
         break;
       default:
-        core->bankControl = !core->bankControl;
+        core->autopilot.bankControl = !core->autopilot.bankControl;
         break;
     }
     InvalidateDisplay();

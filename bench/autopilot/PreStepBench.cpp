@@ -20,8 +20,8 @@ struct Setup : ProbeWorld {
   Setup() {
     world_.SetFrameLength(kFrame);
     world_.SetRotation(ship_, {0, 0, 1, 0, 1, 0, -1, 0, 0}, {0.001, 0.002, 0.0005});
-    core_.autoBurn = true;
-    core_.autoAttitude = true;
+    core_.autopilot.autoBurn = true;
+    core_.autopilot.autoAttitude = true;
     const double start = kStartMjd - 10.0 / 86400.0;
     auto lock = core_.store.Lock();
     core_.store.ReplacePlan({{start, start + 60.0 / 86400.0, earth_, {0, 1, 0}, 10.0}});
@@ -37,7 +37,7 @@ void BM_PreStepFlyingManeuver(benchmark::State& state) {
     simt += kFrame;
     s.core_.OnPreStep(simt, kFrame, ProbeWorld::kStartMjd);
     s.world_.ClearRecords();  // keeps the host's command log from growing
-    benchmark::DoNotOptimize(s.core_.errorAngle);
+    benchmark::DoNotOptimize(s.core_.autopilot.errorAngle);
   }
 }
 BENCHMARK(BM_PreStepFlyingManeuver);
@@ -51,7 +51,7 @@ void BM_PreStepFlyingManeuverRecordsOff(benchmark::State& state) {
   for (auto _ : state) {
     simt += kFrame;
     s.core_.OnPreStep(simt, kFrame, ProbeWorld::kStartMjd);
-    benchmark::DoNotOptimize(s.core_.errorAngle);
+    benchmark::DoNotOptimize(s.core_.autopilot.errorAngle);
   }
 }
 BENCHMARK(BM_PreStepFlyingManeuverRecordsOff);
@@ -61,7 +61,7 @@ void BM_PreStepNoVesselBound(benchmark::State& state) {
   s.core_.UnbindVessel();
   for (auto _ : state) {
     s.core_.OnPreStep(0.0, kFrame, ProbeWorld::kStartMjd);
-    benchmark::DoNotOptimize(s.core_.errorAngle);
+    benchmark::DoNotOptimize(s.core_.autopilot.errorAngle);
   }
 }
 BENCHMARK(BM_PreStepNoVesselBound);

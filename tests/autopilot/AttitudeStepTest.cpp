@@ -41,10 +41,10 @@ class ErrorAngleTest : public AutopilotFixture, public ::testing::WithParamInter
 TEST_P(ErrorAngleTest, MeasuresTheVesselsOffset) {
   const AngleCase& c = GetParam();
   Orient(c.rotation);
-  core_.AttitudeStep(Maneuver(c.thrustDir), kDt, 1.0);
-  EXPECT_NEAR(core_.errorAngle[kYaw], c.yaw, 1e-9);
-  EXPECT_NEAR(core_.errorAngle[kPitch], c.pitch, 1e-9);
-  EXPECT_NEAR(core_.errorAngle[kBank], c.bank, 1e-9);
+  core_.autopilot.AttitudeStep(Maneuver(c.thrustDir), kDt, 1.0);
+  EXPECT_NEAR(core_.autopilot.errorAngle[kYaw], c.yaw, 1e-9);
+  EXPECT_NEAR(core_.autopilot.errorAngle[kPitch], c.pitch, 1e-9);
+  EXPECT_NEAR(core_.autopilot.errorAngle[kBank], c.bank, 1e-9);
 }
 
 // Prograde is global +z, the orbit normal +y, outward +x (see the fixture).
@@ -63,21 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AutopilotFixture, AlignedAndStillCommandsZeroOnEveryPair) {
-  core_.autoAttitude = true;
-  core_.AttitudeStep(Maneuver({0, 1, 0}), kDt, 1.0);
+  core_.autopilot.autoAttitude = true;
+  core_.autopilot.AttitudeStep(Maneuver({0, 1, 0}), kDt, 1.0);
   EXPECT_EQ(Commands(), (std::vector<Command>{{5, 0}, {6, 0}, {3, 0}, {4, 0}, {8, 0}, {7, 0}}));
 }
 
 // Every difference spans the step that lies between the two measurements:
 // the last step (0.5 s here), not the one about to be taken (0.1 s).
 TEST_F(AutopilotFixture, RatesAreDifferencesOverTheLastStep) {
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   Orient(kIdentity, {0, 2, 0});                // turning as fast as the error grows
   const ManeuverData m = Maneuver({1, 1, 0});  // yaw error pi/4
   MeasuredLastStep(m, 0.5);
-  core_.errorAngle[kYaw] = -0.1;
-  core_.effectiveness[kYaw] = 10.0;
-  core_.AttitudeStep(m, kDt, 1.0);
+  core_.autopilot.errorAngle[kYaw] = -0.1;
+  core_.autopilot.effectiveness[kYaw] = 10.0;
+  core_.autopilot.AttitudeStep(m, kDt, 1.0);
   // Running away on yaw: the shrinking group 6 fires at
   // min(|rate| / (5 dt), 2 angle / (5 dt)^2) / k.
   const double rate = (kPi / 4 + 0.1) / 0.5;
@@ -86,23 +86,23 @@ TEST_F(AutopilotFixture, RatesAreDifferencesOverTheLastStep) {
   EXPECT_EQ(got[0], (Command{5, 0}));
   EXPECT_EQ(got[1].group, 6);
   EXPECT_NEAR(got[1].level, std::min(rate / 0.5, 2 * (kPi / 4) / 0.25) / 10.0, 1e-12);
-  EXPECT_DOUBLE_EQ(lastStepLength, kDt);
+  EXPECT_DOUBLE_EQ(core_.autopilot.lastStepLength, kDt);
 }
 
 TEST_F(AutopilotFixture, SwitchOffStillUpdatesTheAnglesButCommandsNothing) {
   Orient(kTurnedAround, {0.01, 0.02, 0.03});
-  core_.AttitudeStep(Maneuver({0, 1, 0}), kDt, 1.0);
-  EXPECT_NEAR(core_.errorAngle[kYaw], kPi, 1e-9);
-  EXPECT_NEAR(core_.lastAngularVel.y, 0.02, 1e-15);
+  core_.autopilot.AttitudeStep(Maneuver({0, 1, 0}), kDt, 1.0);
+  EXPECT_NEAR(core_.autopilot.errorAngle[kYaw], kPi, 1e-9);
+  EXPECT_NEAR(core_.autopilot.lastAngularVel.y, 0.02, 1e-15);
   EXPECT_TRUE(world_.ThrusterCommands().empty());
 }
 
 TEST_F(AutopilotFixture, BankControlOffNeverCommandsTheBankGroups) {
-  core_.autoAttitude = true;
-  core_.bankControl = false;
+  core_.autopilot.autoAttitude = true;
+  core_.autopilot.bankControl = false;
   world_.SetRotation(ship_, {0, 1, 0, -1, 0, 0, 0, 0, 1}, {0, 0, 0});  // banked 90 degrees
-  core_.AttitudeStep(Maneuver({0, 1, 0}), kDt, 1.0);
-  EXPECT_NEAR(std::fabs(core_.errorAngle[kBank]), kPi / 2, 1e-9);
+  core_.autopilot.AttitudeStep(Maneuver({0, 1, 0}), kDt, 1.0);
+  EXPECT_NEAR(std::fabs(core_.autopilot.errorAngle[kBank]), kPi / 2, 1e-9);
   const std::vector<Command> got = Commands();
   EXPECT_FALSE(Commanded(got, THGROUP_ATT_BANKLEFT));
   EXPECT_FALSE(Commanded(got, THGROUP_ATT_BANKRIGHT));
@@ -110,33 +110,33 @@ TEST_F(AutopilotFixture, BankControlOffNeverCommandsTheBankGroups) {
 }
 
 TEST_F(AutopilotFixture, LearnsEffectivenessOnlyFromLevelsThatFired) {
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   const ManeuverData m = Maneuver({0, 1, 0});
   MeasuredLastStep(m, 0.5);
-  core_.thrustLevel[kYaw] = 0.5;              // learns |alpha.y / 0.5|
-  core_.thrustLevel[kPitch] = 0.00009;        // too small to learn from
-  core_.thrustLevel[kBank] = 0.0001;          // just enough
-  Orient(kIdentity, {0.002, 0.001, 0.0003});  // alpha = omega / 0.5 s, the last step
-  core_.AttitudeStep(m, kDt, 1.0);
-  EXPECT_NEAR(core_.effectiveness[kYaw], 0.002 / 0.5, 1e-12);
-  EXPECT_EQ(core_.effectiveness[kPitch], 1.0);
-  EXPECT_NEAR(core_.effectiveness[kBank], 0.0006 / 0.0001, 1e-6);
+  core_.autopilot.thrustLevel[kYaw] = 0.5;        // learns |alpha.y / 0.5|
+  core_.autopilot.thrustLevel[kPitch] = 0.00009;  // too small to learn from
+  core_.autopilot.thrustLevel[kBank] = 0.0001;    // just enough
+  Orient(kIdentity, {0.002, 0.001, 0.0003});      // alpha = omega / 0.5 s, the last step
+  core_.autopilot.AttitudeStep(m, kDt, 1.0);
+  EXPECT_NEAR(core_.autopilot.effectiveness[kYaw], 0.002 / 0.5, 1e-12);
+  EXPECT_EQ(core_.autopilot.effectiveness[kPitch], 1.0);
+  EXPECT_NEAR(core_.autopilot.effectiveness[kBank], 0.0006 / 0.0001, 1e-6);
 }
 
 // A body turning at 0.1 rad/s may change its rates by 0.01 rad/s^2 on its
 // own: a level that was expected to give less teaches nothing.
 TEST_F(AutopilotFixture, LearnsNothingFromLevelsTheVesselsOwnTurningOutweighs) {
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   const ManeuverData m = Maneuver({0, 1, 0});
   MeasuredLastStep(m, 0.5);
-  core_.effectiveness[kYaw] = 0.02;
-  core_.effectiveness[kPitch] = 0.02;
-  core_.thrustLevel[kYaw] = 0.4;    // 0.008 rad/s^2 expected: less than 0.01
-  core_.thrustLevel[kPitch] = 0.6;  // 0.012: learns
+  core_.autopilot.effectiveness[kYaw] = 0.02;
+  core_.autopilot.effectiveness[kPitch] = 0.02;
+  core_.autopilot.thrustLevel[kYaw] = 0.4;    // 0.008 rad/s^2 expected: less than 0.01
+  core_.autopilot.thrustLevel[kPitch] = 0.6;  // 0.012: learns
   Orient(kIdentity, {0.06, 0.08, 0.0});
-  core_.AttitudeStep(m, kDt, 1.0);
-  EXPECT_EQ(core_.effectiveness[kYaw], 0.02);
-  EXPECT_NEAR(core_.effectiveness[kPitch], 0.06 / 0.5 / 0.6, 1e-12);
+  core_.autopilot.AttitudeStep(m, kDt, 1.0);
+  EXPECT_EQ(core_.autopilot.effectiveness[kYaw], 0.02);
+  EXPECT_NEAR(core_.autopilot.effectiveness[kPitch], 0.06 / 0.5 / 0.6, 1e-12);
 }
 
 // A measurement that does not follow the last one over exactly one step
@@ -153,25 +153,25 @@ class ChainBreakTest : public AutopilotFixture, public ::testing::WithParamInter
 
 TEST_P(ChainBreakTest, FirstStepAfterTheBreakLearnsNothingAndHolds) {
   const BreakCase& c = GetParam();
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   world_.SetFrameLength(kDt);
   Orient(kIdentity);
-  core_.AttitudeStep(Maneuver({1, 1, 0}), kDt, 1.0);  // yaw pi/4: fires on yaw
+  core_.autopilot.AttitudeStep(Maneuver({1, 1, 0}), kDt, 1.0);  // yaw pi/4: fires on yaw
   world_.Step(1);
-  core_.thrustLevel[kYaw] = 0.5;
-  core_.effectiveness[kYaw] = 0.02;
+  core_.autopilot.thrustLevel[kYaw] = 0.5;
+  core_.autopilot.effectiveness[kYaw] = 0.02;
   c.breakChain(*this, core_, world_);
   Orient(kIdentity, {0.3, -0.2, 0.1});  // a large change of rate since the last measurement
   world_.ClearRecords();
-  core_.AttitudeStep(Maneuver(c.thrustDir), kDt, 1.0);
-  EXPECT_EQ(core_.effectiveness[kYaw], 0.02);
+  core_.autopilot.AttitudeStep(Maneuver(c.thrustDir), kDt, 1.0);
+  EXPECT_EQ(core_.autopilot.effectiveness[kYaw], 0.02);
   for (const Command& cmd : Commands()) EXPECT_EQ(cmd.level, 0.0) << "group " << cmd.group;
   EXPECT_EQ(Commands().size(), 6u);
-  for (double level : core_.thrustLevel) EXPECT_EQ(level, 0.0);
+  for (double level : core_.autopilot.thrustLevel) EXPECT_EQ(level, 0.0);
   // The step after it has its difference again.
   world_.Step(1);
   world_.ClearRecords();
-  core_.AttitudeStep(Maneuver(c.thrustDir), kDt, 1.0);
+  core_.autopilot.AttitudeStep(Maneuver(c.thrustDir), kDt, 1.0);
   const std::vector<Command> next = Commands();
   EXPECT_TRUE(
       std::any_of(next.begin(), next.end(), [](const Command& cmd) { return cmd.level > 0.0; }));
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Breaks, ChainBreakTest,
                                        [](AutopilotFixture&, BurnwiseCore& core,
                                           simhost::TestWorld& world) {
                                          for (int i = 0; i < 30; ++i) {
-                                           core.StopAutopilotThrust();
+                                           core.autopilot.StopAutopilotThrust();
                                            world.Step(1);
                                          }
                                        },
@@ -226,7 +226,7 @@ class WarpChangeTest : public AutopilotFixture,
     world_.ClearRecords();
     for (int i = 0; i < steps; ++i) {
       const double warp = world_.TimeAcceleration();
-      core_.AttitudeStep(m, kFrame * warp, warp);
+      core_.autopilot.AttitudeStep(m, kFrame * warp, warp);
       world_.Step(1);
       MATRIX3 R{};
       VECTOR3 w{};
@@ -249,22 +249,22 @@ TEST_P(WarpChangeTest, LearningAcrossTheChangeStaysHonest) {
   Orient({-0.28734788556634538, 0.34268234950249549, -0.89442719099991586, 0.0, 0.9338094023943001,
           0.35777087639996635, 0.95782628522115132, 0.10280470485074862, -0.26832815729997472});
   const ManeuverData m = Maneuver({0, 1, 0}, 20000.0);
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   Fly(m, 120);  // at 1, where every level teaches
   world_.SetTimeAcceleration(c.from);
   Fly(m, 20);
   // The probe's yaw and pitch pairs: 2 x 20 N at 2 m on 1500 kg x 2 m^2.
   const double truth = 80.0 / 3000.0;
-  ASSERT_NEAR(core_.effectiveness[kYaw], truth, 0.1 * truth);
-  ASSERT_NEAR(core_.effectiveness[kPitch], truth, 0.1 * truth);
+  ASSERT_NEAR(core_.autopilot.effectiveness[kYaw], truth, 0.1 * truth);
+  ASSERT_NEAR(core_.autopilot.effectiveness[kPitch], truth, 0.1 * truth);
 
   world_.SetTimeAcceleration(c.to);
   // The step across the change and the one that learns from it. The
   // vessel's own turning is in what a step measures, hence a quarter; a
   // difference divided by the wrong step is off by the ratio of the steps.
   const Flown across = Fly(m, 2);
-  EXPECT_NEAR(core_.effectiveness[kYaw], truth, 0.25 * truth);
-  EXPECT_NEAR(core_.effectiveness[kPitch], truth, 0.25 * truth);
+  EXPECT_NEAR(core_.autopilot.effectiveness[kYaw], truth, 0.25 * truth);
+  EXPECT_NEAR(core_.autopilot.effectiveness[kPitch], truth, 0.25 * truth);
   const Flown after = Fly(m, 40);
   EXPECT_LT(std::max(across.peakLevel, after.peakLevel), 1.0) << "a saturated command";
   EXPECT_LT(std::max(across.peakRate, after.peakRate), 0.1);
@@ -296,13 +296,13 @@ TEST_P(DegenerateTest, HoldsUndefinedAxesAtZero) {
   const DegenerateCase& c = GetParam();
   world_.SetVesselState(ship_, c.relPos, c.relVel, "Earth");
   Orient(c.rotation);
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   for (int axis = 0; axis < 3; ++axis) {
-    core_.errorAngle[axis] = 0.25;
-    core_.thrustLevel[axis] = 0.5;
+    core_.autopilot.errorAngle[axis] = 0.25;
+    core_.autopilot.thrustLevel[axis] = 0.5;
   }
   world_.ClearRecords();
-  core_.AttitudeStep(Maneuver(c.thrustDir), kDt, 1.0);
+  core_.autopilot.AttitudeStep(Maneuver(c.thrustDir), kDt, 1.0);
   ExpectSaneLevels();
   const std::vector<Command> got = Commands();
   for (const Command& cmd : got) {
@@ -314,10 +314,11 @@ TEST_P(DegenerateTest, HoldsUndefinedAxesAtZero) {
   for (int axis = 0; axis < 3; ++axis) {
     const bool steered =
         std::find(c.steeredAxes.begin(), c.steeredAxes.end(), axis) != c.steeredAxes.end();
-    EXPECT_TRUE(std::isfinite(core_.errorAngle[axis]));
+    EXPECT_TRUE(std::isfinite(core_.autopilot.errorAngle[axis]));
     if (!steered) {
-      EXPECT_EQ(core_.errorAngle[axis], 0.25) << "axis " << axis << " keeps its last angle";
-      EXPECT_EQ(core_.thrustLevel[axis], 0.0) << "axis " << axis;
+      EXPECT_EQ(core_.autopilot.errorAngle[axis], 0.25)
+          << "axis " << axis << " keeps its last angle";
+      EXPECT_EQ(core_.autopilot.thrustLevel[axis], 0.0) << "axis " << axis;
     }
   }
 }
@@ -374,12 +375,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AutopilotFixture, ManeuverWithoutReferenceBodyMakesNoQueryAndHoldsAttitude) {
   ManeuverData m = Maneuver({0, 1, 0});
   m.refBody = nullptr;
-  core_.autoAttitude = true;
-  core_.errorAngle[kYaw] = 0.25;
-  core_.AttitudeStep(m, kDt, 1.0);
+  core_.autopilot.autoAttitude = true;
+  core_.autopilot.errorAngle[kYaw] = 0.25;
+  core_.autopilot.AttitudeStep(m, kDt, 1.0);
   EXPECT_FALSE(CalledWithVessel(world_, ship_, "GetRelativePos"));
   EXPECT_FALSE(CalledWithVessel(world_, ship_, "GetRelativeVel"));
-  EXPECT_EQ(core_.errorAngle[kYaw], 0.25);
+  EXPECT_EQ(core_.autopilot.errorAngle[kYaw], 0.25);
   EXPECT_EQ(Commands(), (std::vector<Command>{{7, 0}, {8, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}));
 }
 
@@ -410,21 +411,21 @@ TEST_F(AutopilotFixture, SteadyWarpTurnNeverSpinsAnAxisPastTheTopRate) {
   const double s = 1.0 / std::sqrt(3.0);
   Orient(RotationAbout({s, s, s}, 53.0 * kDegree));
   const ManeuverData m = Maneuver({0, 1, 0}, 20000.0);
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   const double orbitalRate = std::sqrt(kGravity * kEarthMass / kOrbitRadius) / kOrbitRadius;
   const double limit = orbitalRate + kTopTurnRate;  // rad/s at warp 1
   double peakRate = 0;
   int linedUpSince = -1;
   constexpr int kSteps = 300 * 60;
   for (int i = 0; i < kSteps; ++i) {
-    core_.AttitudeStep(m, kFrame, 1.0);
+    core_.autopilot.AttitudeStep(m, kFrame, 1.0);
     world_.Step(1);
     VECTOR3 w{};
     core_.vessel->GetAngularVel(w);
     peakRate = std::max(peakRate, std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z));
-    const bool linedUp = std::fabs(core_.errorAngle[kYaw]) <= kAlignedAngle &&
-                         std::fabs(core_.errorAngle[kPitch]) <= kAlignedAngle &&
-                         std::fabs(core_.errorAngle[kBank]) <= kAlignedAngle;
+    const bool linedUp = std::fabs(core_.autopilot.errorAngle[kYaw]) <= kAlignedAngle &&
+                         std::fabs(core_.autopilot.errorAngle[kPitch]) <= kAlignedAngle &&
+                         std::fabs(core_.autopilot.errorAngle[kBank]) <= kAlignedAngle;
     if (!linedUp) linedUpSince = -1;
     if (linedUp && linedUpSince < 0) linedUpSince = i;
   }

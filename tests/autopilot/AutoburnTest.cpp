@@ -33,7 +33,7 @@ TEST_P(LimitTimeAccelerationTest, LowersOnlyAboveTheLevelsCap) {
   const ManeuverData m = Maneuver({0, 1, 0}, c.secondsToStart, c.burnSeconds);
   world_.SetTimeAcceleration(c.factor);
   world_.ClearRecords();
-  core_.LimitTimeAcceleration(m, CaseMjd(m, c.secondsToStart, c.burnSeconds), c.factor);
+  core_.autopilot.LimitTimeAcceleration(m, CaseMjd(m, c.secondsToStart, c.burnSeconds), c.factor);
   const auto& changes = world_.TimeAccChanges();
   if (!c.expected) {
     EXPECT_TRUE(changes.empty()) << "set to " << changes.front().to;
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AutopilotFixture, LimitIgnoresAManeuverWithoutReferenceBody) {
   ManeuverData m = Maneuver({0, 1, 0}, 5);
   m.refBody = nullptr;
-  core_.LimitTimeAcceleration(m, kStartMjd, 1000);
+  core_.autopilot.LimitTimeAcceleration(m, kStartMjd, 1000);
   EXPECT_TRUE(world_.TimeAccChanges().empty());
 }
 
@@ -91,13 +91,13 @@ class TurnWarpTest : public AutopilotFixture, public ::testing::WithParamInterfa
 TEST_P(TurnWarpTest, LowersWhileTheTurnWouldNotFitBeforeTheWindow) {
   const TurnWarpCase& c = GetParam();
   const ManeuverData m = Maneuver({0, 1, 0}, c.secondsToStart, 60);
-  core_.autoAttitude = c.autoAttitude;
+  core_.autopilot.autoAttitude = c.autoAttitude;
   if (c.measured) MeasuredLastStep(m, 1.0);
-  core_.errorAngle[kYaw] = c.yawError;
-  core_.errorAngle[kPitch] = c.pitchError;
+  core_.autopilot.errorAngle[kYaw] = c.yawError;
+  core_.autopilot.errorAngle[kPitch] = c.pitchError;
   world_.SetTimeAcceleration(c.factor);
   world_.ClearRecords();
-  core_.LimitTimeAcceleration(m, kStartMjd, c.factor);
+  core_.autopilot.LimitTimeAcceleration(m, kStartMjd, c.factor);
   const auto& changes = world_.TimeAccChanges();
   if (!c.expected) {
     EXPECT_TRUE(changes.empty()) << "set to " << changes.front().to;
@@ -169,11 +169,11 @@ class GiveBackTest : public AutopilotFixture, public ::testing::WithParamInterfa
 TEST_P(GiveBackTest, ThePilotsFactorComesBackOnceLinedUp) {
   const GiveBackCase& c = GetParam();
   const ManeuverData m = Maneuver({0, 1, 0}, c.secondsToStart, 60);
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   world_.SetTimeAcceleration(c.pilotFactor);
   MeasuredLastStep(m, c.pilotFactor / 60);
-  core_.errorAngle[kPitch] = 1.5707963;
-  core_.LimitTimeAcceleration(m, kStartMjd, c.pilotFactor);
+  core_.autopilot.errorAngle[kPitch] = 1.5707963;
+  core_.autopilot.LimitTimeAcceleration(m, kStartMjd, c.pilotFactor);
   ASSERT_DOUBLE_EQ(world_.TimeAcceleration(), c.lowered);
   char lowered[120];
   std::snprintf(lowered, sizeof lowered,
@@ -186,12 +186,12 @@ TEST_P(GiveBackTest, ThePilotsFactorComesBackOnceLinedUp) {
   const double now = world_.TimeAcceleration();
   MeasuredLastStep(m, now / 60);
   for (int axis = 0; axis < 3; ++axis) {
-    core_.errorAngle[axis] = c.errorAfter;
-    core_.attitudeHistory.rateMeasured[axis] = true;
-    core_.attitudeHistory.angleRate[axis] = c.rateAfter;
+    core_.autopilot.errorAngle[axis] = c.errorAfter;
+    core_.autopilot.attitudeHistory.rateMeasured[axis] = true;
+    core_.autopilot.attitudeHistory.angleRate[axis] = c.rateAfter;
   }
   world_.ClearRecords();
-  core_.LimitTimeAcceleration(m, kStartMjd, now);
+  core_.autopilot.LimitTimeAcceleration(m, kStartMjd, now);
   const auto& changes = world_.TimeAccChanges();
   if (!c.back) {
     EXPECT_TRUE(changes.empty()) << "set to " << changes.front().to;
@@ -204,7 +204,7 @@ TEST_P(GiveBackTest, ThePilotsFactorComesBackOnceLinedUp) {
   // Given back once: the next steps leave it.
   world_.ClearRecords();
   MeasuredLastStep(m, *c.back / 60);
-  core_.LimitTimeAcceleration(m, kStartMjd, *c.back);
+  core_.autopilot.LimitTimeAcceleration(m, kStartMjd, *c.back);
   EXPECT_TRUE(world_.TimeAccChanges().empty());
 }
 
@@ -230,12 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
 // ahead, 10000 comes down to 1000 and stays there.
 TEST_F(AutopilotFixture, ALoweringByTheClockStays) {
   const ManeuverData m = Maneuver({0, 1, 0}, 5000, 60);
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   world_.SetTimeAcceleration(10000);
   for (int step = 0; step < 3; ++step) {
     MeasuredLastStep(m, world_.TimeAcceleration() / 60);
-    for (int axis = 0; axis < 3; ++axis) core_.attitudeHistory.rateMeasured[axis] = true;
-    core_.LimitTimeAcceleration(m, kStartMjd, world_.TimeAcceleration());
+    for (int axis = 0; axis < 3; ++axis) core_.autopilot.attitudeHistory.rateMeasured[axis] = true;
+    core_.autopilot.LimitTimeAcceleration(m, kStartMjd, world_.TimeAcceleration());
   }
   ASSERT_EQ(world_.TimeAccChanges().size(), 1u);
   EXPECT_DOUBLE_EQ(world_.TimeAcceleration(), 1000.0);
@@ -264,9 +264,9 @@ TEST_P(ReleaseEngineTest, AutoburnOffStopsTheEngineItRan) {
     auto lock = core_.store.Lock();
     core_.store.ReplacePlan({Maneuver({0, 1, 0}, c.secondsToStart, 60)});
   }
-  core_.autoBurn = true;
+  core_.autopilot.autoBurn = true;
   core_.OnPreStep(0.0, 0.1, kStartMjd);
-  core_.autoBurn = false;  // as the MFD's button does
+  core_.autopilot.autoBurn = false;  // as the MFD's button does
   world_.ClearRecords();
   core_.OnPreStep(0.0, 0.1, kStartMjd);
   std::vector<Command> main;
@@ -295,7 +295,7 @@ TEST_F(AutopilotFixture, AutoburnOffInsideTheWindowBurnsNoMore) {
     auto lock = core_.store.Lock();
     core_.store.ReplacePlan({Maneuver({0, 1, 0}, 5, 20)});
   }
-  core_.autoBurn = true;
+  core_.autopilot.autoBurn = true;
   auto fly = [&](double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += kFrame) {
       core_.OnPreStep(world_.SimTime() + kFrame, kFrame, world_.Mjd() + kFrame / kSecondsPerDay);
@@ -305,7 +305,7 @@ TEST_F(AutopilotFixture, AutoburnOffInsideTheWindowBurnsNoMore) {
   fly(15);  // 10 s into the window
   EXPECT_EQ(world_.GroupLevel(ship_, THGROUP_MAIN), 1.0);
   const double left = core_.vessel->GetMass();
-  core_.autoBurn = false;
+  core_.autopilot.autoBurn = false;
   fly(120);
   EXPECT_EQ(world_.GroupLevel(ship_, THGROUP_MAIN), 0.0);
   EXPECT_NEAR(core_.vessel->GetMass(), left, kMainThrust / kMainIsp * kFrame);
@@ -327,7 +327,7 @@ TEST_P(ControlMainEngineTest, FollowsTheWindow) {
   const EngineCase& c = GetParam();
   const ManeuverData m = Maneuver({0, 1, 0}, c.secondsToStart, c.burnSeconds);
   const double mjd = CaseMjd(m, c.secondsToStart, c.burnSeconds);
-  core_.ControlMainEngine(m, mjd);
+  core_.autopilot.ControlMainEngine(m, mjd);
   EXPECT_EQ(Commands(), (std::vector<Command>{{THGROUP_MAIN, c.expectedLevel}}));
 }
 
@@ -348,7 +348,7 @@ TEST_F(AutopilotFixture, MainEngineOffForWindowsThatAreNotNumbersOrHaveNoBody) {
   noBody.refBody = nullptr;
   for (const ManeuverData& m : {noStart, noEnd, noBody}) {
     world_.ClearRecords();
-    core_.ControlMainEngine(m, kStartMjd);
+    core_.autopilot.ControlMainEngine(m, kStartMjd);
     EXPECT_EQ(Commands(), (std::vector<Command>{{THGROUP_MAIN, 0.0}}));
   }
 }
@@ -365,40 +365,40 @@ TEST_F(AutopilotFixture, StopAutopilotThrustHoldsWhatTheSwitchesGovern) {
   const StopCase cases[] = {
       {false, false, {}}, {true, false, {{0, 0}}}, {false, true, attitude}, {true, true, both}};
   for (const StopCase& c : cases) {
-    core_.autoBurn = c.autoBurn;
-    core_.autoAttitude = c.autoAttitude;
-    core_.thrustLevel[kPitch] = 0.4;
+    core_.autopilot.autoBurn = c.autoBurn;
+    core_.autopilot.autoAttitude = c.autoAttitude;
+    core_.autopilot.thrustLevel[kPitch] = 0.4;
     world_.ClearRecords();
-    core_.StopAutopilotThrust();
+    core_.autopilot.StopAutopilotThrust();
     EXPECT_EQ(Commands(), c.expected)
         << "autoBurn " << c.autoBurn << " autoAttitude " << c.autoAttitude;
-    EXPECT_EQ(core_.thrustLevel[kPitch], 0.4) << "the level memory is kept";
+    EXPECT_EQ(core_.autopilot.thrustLevel[kPitch], 0.4) << "the level memory is kept";
   }
 }
 
 TEST_F(AutopilotFixture, ToggleAutoAttitudeStopsTheGroupsWhenSwitchedOff) {
-  core_.thrustLevel[kYaw] = 0.3;
-  core_.thrustLevel[kBank] = 0.2;
-  core_.ToggleAutoAttitude();  // on: nothing commanded
-  EXPECT_TRUE(core_.autoAttitude);
+  core_.autopilot.thrustLevel[kYaw] = 0.3;
+  core_.autopilot.thrustLevel[kBank] = 0.2;
+  core_.autopilot.ToggleAutoAttitude();  // on: nothing commanded
+  EXPECT_TRUE(core_.autopilot.autoAttitude);
   EXPECT_TRUE(Commands().empty());
-  core_.ToggleAutoAttitude();  // off
-  EXPECT_FALSE(core_.autoAttitude);
+  core_.autopilot.ToggleAutoAttitude();  // off
+  EXPECT_FALSE(core_.autopilot.autoAttitude);
   EXPECT_THAT(Commands(),
               ::testing::UnorderedElementsAre(Command{6, 0}, Command{5, 0}, Command{4, 0},
                                               Command{3, 0}, Command{7, 0}, Command{8, 0}));
-  for (double level : core_.thrustLevel) EXPECT_EQ(level, 0.0);
+  for (double level : core_.autopilot.thrustLevel) EXPECT_EQ(level, 0.0);
 
   // No vessel bound: only the switch flips.
   core_.vessel = nullptr;
   core_.vesselHandle = nullptr;
-  core_.thrustLevel[kYaw] = 0.3;
+  core_.autopilot.thrustLevel[kYaw] = 0.3;
   world_.ClearRecords();
-  core_.ToggleAutoAttitude();
-  core_.ToggleAutoAttitude();
-  EXPECT_FALSE(core_.autoAttitude);
+  core_.autopilot.ToggleAutoAttitude();
+  core_.autopilot.ToggleAutoAttitude();
+  EXPECT_FALSE(core_.autopilot.autoAttitude);
   EXPECT_TRUE(world_.ThrusterCommands().empty());
-  EXPECT_EQ(core_.thrustLevel[kYaw], 0.3);
+  EXPECT_EQ(core_.autopilot.thrustLevel[kYaw], 0.3);
 }
 
 }  // namespace

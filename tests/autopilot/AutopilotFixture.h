@@ -42,12 +42,12 @@ class AutopilotFixture : public ::testing::Test, protected ProbeWorld {
   // As if the attitude step had measured the vessel against m in the step
   // just before, a step of stepLength seconds that ended now.
   void MeasuredLastStep(const ManeuverData& m, double stepLength) {
-    lastStepLength = stepLength;
-    core_.attitudeHistory.measured = true;
-    for (bool& a : core_.attitudeHistory.angleMeasured) a = true;
-    core_.attitudeHistory.nextStepTime = world_.SimTime();
-    core_.attitudeHistory.vessel = core_.vessel;
-    core_.attitudeHistory.maneuver = m;
+    core_.autopilot.lastStepLength = stepLength;
+    core_.autopilot.attitudeHistory.measured = true;
+    for (bool& a : core_.autopilot.attitudeHistory.angleMeasured) a = true;
+    core_.autopilot.attitudeHistory.nextStepTime = world_.SimTime();
+    core_.autopilot.attitudeHistory.vessel = core_.vessel;
+    core_.autopilot.attitudeHistory.maneuver = m;
   }
 
   void Orient(const MATRIX3& rotation, VECTOR3 angularVel = {0, 0, 0}) {

@@ -19,8 +19,8 @@ class BadPlanTest : public AutopilotFixture {
       auto lock = core_.store.Lock();
       core_.store.ReplacePlan(plan);
     }
-    core_.autoBurn = true;
-    core_.autoAttitude = true;
+    core_.autopilot.autoBurn = true;
+    core_.autopilot.autoAttitude = true;
     world_.ClearRecords();
     const double until = world_.Mjd() + seconds / kSecondsPerDay;
     while (world_.Mjd() < until) {
@@ -75,7 +75,7 @@ TEST_F(BadPlanTest, DirectionsThatPointNowhereAreNotFlown) {
   Fly({nan, zero, halfNaN}, 16);
   EXPECT_EQ(MaxAttitudeLevel(), 0.0);
   EXPECT_TRUE(engineOnAt_.empty());
-  for (double angle : core_.errorAngle) EXPECT_TRUE(std::isfinite(angle));
+  for (double angle : core_.autopilot.errorAngle) EXPECT_TRUE(std::isfinite(angle));
   const std::string why =
       "Burnwise Error: main engine kept off: the maneuver's thrustDir has no direction";
   EXPECT_EQ(world_.LogLines(), (std::vector<std::string>{why, why, why}));

@@ -119,8 +119,8 @@ class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInter
       auto lock = core_.store.Lock();
       core_.store.ReplacePlan({m});
     }
-    core_.autoBurn = true;
-    core_.autoAttitude = true;
+    core_.autopilot.autoBurn = true;
+    core_.autopilot.autoAttitude = true;
 
     // Fly from 10 minutes out to 30 s after the window. The main engine's
     // share of the velocity change is summed step by step from the level it
@@ -241,12 +241,12 @@ TEST_F(BurnFlightTest, SwitchesOffCommandNothingWhileTheAnglesUpdate) {
     core_.store.ReplacePlan({Maneuver({0, 1, 0}, 5.0, 30.0)});
   }
   world_.ClearRecords();
-  double lastYaw = core_.errorAngle[kYaw];
+  double lastYaw = core_.autopilot.errorAngle[kYaw];
   int changes = 0;
   while (world_.Mjd() < kStartMjd + 40.0 / kSecondsPerDay) {
     PreStepAndStep();
-    if (core_.errorAngle[kYaw] != lastYaw) ++changes;
-    lastYaw = core_.errorAngle[kYaw];
+    if (core_.autopilot.errorAngle[kYaw] != lastYaw) ++changes;
+    lastYaw = core_.autopilot.errorAngle[kYaw];
   }
   EXPECT_GT(changes, 10);
   EXPECT_TRUE(world_.ThrusterCommands().empty());

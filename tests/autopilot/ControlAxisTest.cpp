@@ -22,9 +22,9 @@ class ControlAxisTest : public AutopilotFixture, public ::testing::WithParamInte
 
 TEST_P(ControlAxisTest, CommandsThePairInOrder) {
   const AxisCase& c = GetParam();
-  double level = 0.77;  // whatever the previous step left
-  core_.ControlAxis(THGROUP_ATT_YAWLEFT, THGROUP_ATT_YAWRIGHT, c.k, c.rate, c.angle, c.dt,
-                    c.timeAcc, level);
+  AxisControl axis{THGROUP_ATT_YAWLEFT, THGROUP_ATT_YAWRIGHT, c.k, c.rate, c.angle};
+  axis.level = 0.77;  // whatever the previous step left
+  core_.autopilot.ControlAxis(axis, c.dt, c.timeAcc);
   const std::vector<Command> got = Commands();
   ASSERT_EQ(got.size(), c.expected.size());
   for (size_t i = 0; i < got.size(); ++i) {
@@ -32,7 +32,7 @@ TEST_P(ControlAxisTest, CommandsThePairInOrder) {
     EXPECT_NEAR(got[i].level, c.expected[i].level, 1e-12) << "command " << i;
   }
   // The member holds the level of the firing group (0 when nothing fires).
-  EXPECT_NEAR(level, got.back().level, 1e-12);
+  EXPECT_NEAR(axis.level, got.back().level, 1e-12);
   ExpectSaneLevels();
 }
 

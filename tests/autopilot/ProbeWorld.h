@@ -76,12 +76,12 @@ struct ProbeWorld {
 
   // The autopilot memory as simulation start sets it.
   void ResetAutopilot() {
-    core_.autoBurn = false;
-    core_.autoAttitude = false;
-    core_.bankControl = true;
+    core_.autopilot.autoBurn = false;
+    core_.autopilot.autoAttitude = false;
+    core_.autopilot.bankControl = true;
     core_.store.currentManeuver = nullptr;
-    core_.ResetAutopilotMemory();
-    lastStepLength = 1.0;  // module-wide; each test starts as after loading
+    core_.autopilot.Reset();
+    core_.autopilot.lastStepLength = 1.0;  // each test starts as after loading
   }
 
   static constexpr double kStartMjd = 60000.0;

@@ -24,24 +24,24 @@ TEST_F(CoreCallbacksTest, EachRunStartsWithItsOwnLinkAndResetSwitches) {
   for (int run = 0; run < 2; ++run) {
     world_.StartSimulation();
     ASSERT_NE(core_.link, nullptr) << "run " << run;
-    EXPECT_FALSE(core_.autoBurn);
-    EXPECT_FALSE(core_.autoAttitude);
-    EXPECT_TRUE(core_.bankControl);
+    EXPECT_FALSE(core_.autopilot.autoBurn);
+    EXPECT_FALSE(core_.autopilot.autoAttitude);
+    EXPECT_TRUE(core_.autopilot.bankControl);
     EXPECT_EQ(core_.store.currentManeuver, nullptr);
     for (int axis = 0; axis < 3; ++axis) {
-      EXPECT_EQ(core_.errorAngle[axis], 0.0);
-      EXPECT_EQ(core_.effectiveness[axis], 1.0);
-      EXPECT_EQ(core_.thrustLevel[axis], 0.0);
+      EXPECT_EQ(core_.autopilot.errorAngle[axis], 0.0);
+      EXPECT_EQ(core_.autopilot.effectiveness[axis], 1.0);
+      EXPECT_EQ(core_.autopilot.thrustLevel[axis], 0.0);
     }
-    EXPECT_EQ(core_.lastAngularVel.x, 0.0);
+    EXPECT_EQ(core_.autopilot.lastAngularVel.x, 0.0);
     // What the pilot and the autopilot leave behind in this run.
-    core_.autoBurn = true;
-    core_.autoAttitude = true;
-    core_.bankControl = false;
-    core_.errorAngle[kPitch] = 0.3;
-    core_.effectiveness[kYaw] = 4.0;
-    core_.thrustLevel[kBank] = 0.5;
-    core_.lastAngularVel = {1, 2, 3};
+    core_.autopilot.autoBurn = true;
+    core_.autopilot.autoAttitude = true;
+    core_.autopilot.bankControl = false;
+    core_.autopilot.errorAngle[kPitch] = 0.3;
+    core_.autopilot.effectiveness[kYaw] = 4.0;
+    core_.autopilot.thrustLevel[kBank] = 0.5;
+    core_.autopilot.lastAngularVel = {1, 2, 3};
     world_.EndSimulation();
     EXPECT_EQ(core_.link, nullptr);
   }
@@ -71,7 +71,7 @@ TEST_F(CoreCallbacksTest, DeletingAnotherVesselChangesNothing) {
   core_.BindVessel(world_.Interface(probe_));
   SetPlan({Burn(600, 60)});
   SetTargets({"ISS", "Moon"});
-  core_.autoBurn = true;
+  core_.autopilot.autoBurn = true;
   world_.Step();
   ManeuverData* current = core_.store.currentManeuver;
   ASSERT_NE(current, nullptr);
@@ -82,7 +82,7 @@ TEST_F(CoreCallbacksTest, DeletingAnotherVesselChangesNothing) {
   EXPECT_EQ(core_.store.plan.size(), 1u);
   EXPECT_EQ(core_.store.currentManeuver, current);
   EXPECT_EQ(Targets(), (std::vector<std::string>{"ISS", "Moon"}));
-  EXPECT_TRUE(core_.autoBurn);
+  EXPECT_TRUE(core_.autopilot.autoBurn);
 }
 
 TEST_F(CoreCallbacksTest, DeletingTheControlledVesselDropsPlanAndBindingButKeepsTargets) {
@@ -90,7 +90,7 @@ TEST_F(CoreCallbacksTest, DeletingTheControlledVesselDropsPlanAndBindingButKeeps
   core_.BindVessel(world_.Interface(probe_));
   SetPlan({Burn(600, 60), Burn(1200, 60)});
   SetTargets({"ISS"});
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   world_.Step();
   ASSERT_NE(core_.store.currentManeuver, nullptr);
   LinkServer* link = core_.link.get();
@@ -101,7 +101,7 @@ TEST_F(CoreCallbacksTest, DeletingTheControlledVesselDropsPlanAndBindingButKeeps
   EXPECT_TRUE(core_.store.plan.empty());
   EXPECT_EQ(core_.store.currentManeuver, nullptr);
   EXPECT_EQ(Targets(), std::vector<std::string>{"ISS"});
-  EXPECT_TRUE(core_.autoAttitude);
+  EXPECT_TRUE(core_.autopilot.autoAttitude);
   EXPECT_EQ(core_.link.get(), link);
 
   // The run goes on without a controlled vessel.
@@ -121,9 +121,9 @@ TEST_F(CoreCallbacksTest, DeletingAVesselWithNoneBoundKeepsThePlan) {
 TEST_F(CoreCallbacksTest, PreStepWithoutAVesselMakesNoCallForAnyVessel) {
   world_.StartSimulation();
   SetPlan({Burn(-10, 60), Burn(600, 60)});  // the first burn is under way
-  core_.autoBurn = true;
-  core_.autoAttitude = true;
-  core_.bankControl = false;
+  core_.autopilot.autoBurn = true;
+  core_.autopilot.autoAttitude = true;
+  core_.autopilot.bankControl = false;
   world_.SetTimeAcceleration(1000.0);
   world_.ClearRecords();
   world_.Step(5);
@@ -140,7 +140,7 @@ TEST_F(CoreCallbacksTest, PreStepFliesTheCurrentBurnAndStopsAfterIt) {
   core_.BindVessel(world_.Interface(probe_));
   world_.SetFrameLength(1.0);
   SetPlan({Burn(-1, 3)});  // window from one second ago to two seconds ahead
-  core_.autoBurn = true;
+  core_.autopilot.autoBurn = true;
   world_.Step();
   EXPECT_EQ(world_.GroupLevel(probe_, THGROUP_MAIN), 1.0);
   world_.Step(4);
@@ -158,7 +158,7 @@ TEST_F(CoreCallbacksTest, RecordsWithoutAnEndAreSkippedByThePreStep) {
   ManeuverData noStart = Burn(-10, 60);
   noStart.mjdStart = kNaN;
   SetPlan({broken, Burn(600, 60), broken});
-  core_.autoBurn = true;
+  core_.autopilot.autoBurn = true;
   world_.Step(2);
   ASSERT_NE(core_.store.currentManeuver, nullptr);
   EXPECT_EQ(core_.store.currentManeuver, &*std::next(core_.store.plan.begin()));

@@ -50,7 +50,7 @@ class HostBorderTest : public MfdFixture, public ::testing::WithParamInterface<B
   void Press(int button) { EXPECT_TRUE(world_.PressButton(display_, button)); }
   void OpenAnother() { world_.OpenMfd("Burnwise"); }
   void Step() { world_.Step(); }
-  void AutoAttitudeOn() { core_.autoAttitude = true; }
+  void AutoAttitudeOn() { core_.autopilot.autoAttitude = true; }
 
  protected:
   simhost::MfdId display_ = -1;

@@ -40,8 +40,8 @@ class RebindTest : public CoreFixture, public ::testing::WithParamInterface<Rebi
     const ManeuverData m = phase == Phase::kMidTurn ? Burn(600, 60) : Burn(0.5, 60);
     if (phase == Phase::kMidTurn) world_.SetRotation(probe_, kNoseOutward, {0, 0, 0});
     SetPlan({m});
-    core_.autoBurn = true;
-    core_.autoAttitude = true;
+    core_.autopilot.autoBurn = true;
+    core_.autopilot.autoAttitude = true;
     world_.RunFor(phase == Phase::kMidTurn ? 10.0 : 2.0);
     return m;
   }
@@ -133,8 +133,8 @@ TEST_F(RebindTest, GroupsLetGoOfBySwitchesAndTheSameVesselAreLeftAlone) {
   EXPECT_TRUE(ReleaseLines().empty());
   EXPECT_EQ(world_.GroupLevel(probe_, THGROUP_MAIN), 1.0);
 
-  core_.autoBurn = false;      // AB off: the engine stops, and is the pilot's again
-  core_.ToggleAutoAttitude();  // AA off
+  core_.autopilot.autoBurn = false;      // AB off: the engine stops, and is the pilot's again
+  core_.autopilot.ToggleAutoAttitude();  // AA off
   world_.Step();
   probe->SetThrusterGroupLevel(THGROUP_MAIN, 0.7);
   probe->SetThrusterGroupLevel(THGROUP_ATT_PITCHUP, 0.3);

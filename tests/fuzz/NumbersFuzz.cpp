@@ -125,17 +125,17 @@ void PreStep(simhost::TestWorld& world, BurnwiseCore& core, Numbers& in, std::ui
   // finite magnitude, levels 0 to 1, the angular velocity as the host
   // reported it, the last step length positive.
   for (int axis = 0; axis < 3; ++axis) {
-    core.errorAngle[axis] = in.Next();
-    core.effectiveness[axis] = FiniteOr(std::fabs(in.Next()), 1.0);
-    core.thrustLevel[axis] = std::clamp(FiniteOr(in.Next(), 0.0), 0.0, 1.0);
+    core.autopilot.errorAngle[axis] = in.Next();
+    core.autopilot.effectiveness[axis] = FiniteOr(std::fabs(in.Next()), 1.0);
+    core.autopilot.thrustLevel[axis] = std::clamp(FiniteOr(in.Next(), 0.0), 0.0, 1.0);
   }
   const VECTOR3 w = in.Vector();
-  core.lastAngularVel = {FiniteOr(w.x, 0.0), FiniteOr(w.y, 0.0), FiniteOr(w.z, 0.0)};
+  core.autopilot.lastAngularVel = {FiniteOr(w.x, 0.0), FiniteOr(w.y, 0.0), FiniteOr(w.z, 0.0)};
   const double last = in.Next();
-  lastStepLength = std::isfinite(last) && last > 0.0 ? last : 1.0;
-  core.autoBurn = (flags & 0x01) != 0;
-  core.autoAttitude = (flags & 0x02) != 0;
-  core.bankControl = (flags & 0x04) != 0;
+  core.autopilot.lastStepLength = std::isfinite(last) && last > 0.0 ? last : 1.0;
+  core.autopilot.autoBurn = (flags & 0x01) != 0;
+  core.autopilot.autoAttitude = (flags & 0x02) != 0;
+  core.autopilot.bankControl = (flags & 0x04) != 0;
   const double dt = in.Next();
   {
     const auto lock = core.store.Lock();

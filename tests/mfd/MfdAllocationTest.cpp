@@ -45,8 +45,8 @@ using MfdAllocationTest = MfdFixture;
 TEST_F(MfdAllocationTest, ARedrawAllocatesNothing) {
   const auto id = Open();
   SetPlan({Burn(-10, 60), Burn(600, 60)});
-  core_.autoBurn = core_.autoAttitude = true;
-  core_.bankControl = false;
+  core_.autopilot.autoBurn = core_.autopilot.autoAttitude = true;
+  core_.autopilot.bankControl = false;
   world_.SetRecording(false);  // the host's own records would allocate
   BurnwiseMFD* mfd = Object(id);
   ASSERT_NE(mfd, nullptr);

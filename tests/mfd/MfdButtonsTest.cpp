@@ -32,7 +32,9 @@ TEST_P(ButtonPressTest, ActsOnButtonDownOnly) {
   const auto& c = GetParam();
   const auto id = Open();
   EXPECT_EQ(world_.PressButton(id, c.button, c.event), c.handled);
-  EXPECT_EQ((Switches{core_.autoBurn, core_.autoAttitude, core_.bankControl}), c.after);
+  EXPECT_EQ((Switches{core_.autopilot.autoBurn, core_.autopilot.autoAttitude,
+                      core_.autopilot.bankControl}),
+            c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,16 +55,16 @@ using MfdButtonsTest = MfdFixture;
 
 TEST_F(MfdButtonsTest, TwoBankPressesRestoreTheSwitchAndNoBankFollowsIt) {
   const auto id = Open();
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   auto shows = [&] {
     const auto d = Draw(id);
     return std::find(d.begin(), d.end(), "Text 330 367 No Bank") != d.end();
   };
   ASSERT_TRUE(world_.PressButton(id, 2));
-  EXPECT_FALSE(core_.bankControl);
+  EXPECT_FALSE(core_.autopilot.bankControl);
   EXPECT_TRUE(shows());
   ASSERT_TRUE(world_.PressButton(id, 2));
-  EXPECT_TRUE(core_.bankControl);
+  EXPECT_TRUE(core_.autopilot.bankControl);
   EXPECT_FALSE(shows());
 }
 
@@ -104,17 +106,17 @@ TEST_F(MfdButtonsTest, AutoAttitudeOffZeroesTheAttitudeGroupsOfTheBoundVessel) {
   const auto id = Open();
   core_.BindVessel(world_.Interface(probe_));
   ASSERT_TRUE(world_.PressButton(id, 1));
-  ASSERT_TRUE(core_.autoAttitude);
+  ASSERT_TRUE(core_.autopilot.autoAttitude);
   VESSEL* v = world_.Interface(probe_);
   for (int g : kAttitudeGroups) v->SetThrusterGroupLevel(THGROUP_TYPE(g), 0.7);
   v->SetThrusterGroupLevel(THGROUP_MAIN, 0.4);
-  for (double& l : core_.thrustLevel) l = 0.7;
+  for (double& l : core_.autopilot.thrustLevel) l = 0.7;
 
   ASSERT_TRUE(world_.PressButton(id, 1));
-  EXPECT_FALSE(core_.autoAttitude);
+  EXPECT_FALSE(core_.autopilot.autoAttitude);
   for (int g : kAttitudeGroups) EXPECT_EQ(world_.GroupLevel(probe_, g), 0.0) << "group " << g;
   EXPECT_EQ(world_.GroupLevel(probe_, THGROUP_MAIN), 0.4);
-  for (double l : core_.thrustLevel) EXPECT_EQ(l, 0.0);
+  for (double l : core_.autopilot.thrustLevel) EXPECT_EQ(l, 0.0);
 }
 
 TEST_F(MfdButtonsTest, AutoAttitudeWithoutAVesselCommandsNothing) {
@@ -122,7 +124,7 @@ TEST_F(MfdButtonsTest, AutoAttitudeWithoutAVesselCommandsNothing) {
   ASSERT_TRUE(world_.PressButton(id, 1));
   world_.ClearRecords();
   ASSERT_TRUE(world_.PressButton(id, 1));
-  EXPECT_FALSE(core_.autoAttitude);
+  EXPECT_FALSE(core_.autopilot.autoAttitude);
   EXPECT_TRUE(world_.ThrusterCommands().empty());
 }
 
@@ -138,7 +140,7 @@ TEST_F(MfdButtonsTest, MessageProcedureOpensDisplaysOnMessageOneOnly) {
   // the low and high halves of wparam.
   const auto id = Open(300, 200);
   ASSERT_NE(world_.MfdObject(id), nullptr);
-  core_.autoAttitude = true;
+  core_.autopilot.autoAttitude = true;
   const auto d = Draw(id);
   EXPECT_EQ(d.back(), "Text 200 181 Auto Attitude");
 }

@@ -147,9 +147,9 @@ TEST_P(MarkerTest, FiveDegreesPerPixelClampedToTheBox) {
   const auto& c = GetParam();
   const auto id = Open();
   SetPlan({Burn(600, 60)});
-  core_.errorAngle[kYaw] = c.yaw;
-  core_.errorAngle[kPitch] = c.pitch;
-  core_.errorAngle[kBank] = 2.0;  // not shown
+  core_.autopilot.errorAngle[kYaw] = c.yaw;
+  core_.autopilot.errorAngle[kPitch] = c.pitch;
+  core_.autopilot.errorAngle[kBank] = 2.0;  // not shown
   const Drawing d = Draw(id);
   ASSERT_GE(d.size(), 2u);
   EXPECT_EQ(Drawing(d.end() - 2, d.end()), Marker(c.x, c.y)) << c.yaw << ", " << c.pitch;
@@ -184,9 +184,9 @@ TEST_P(StatusWordsTest, FollowTheSwitchesAndTheDisplaySize) {
   const auto& c = GetParam();
   const auto id = Open(c.w, c.h);
   if (c.withPlan) SetPlan({Burn(600, 60)});
-  core_.autoBurn = c.autoBurn;
-  core_.autoAttitude = c.autoAttitude;
-  core_.bankControl = c.bankControl;
+  core_.autopilot.autoBurn = c.autoBurn;
+  core_.autopilot.autoAttitude = c.autoAttitude;
+  core_.autopilot.bankControl = c.bankControl;
   const Drawing d = Draw(id);
   const std::string last = c.withPlan ? Marker(110, 180).back() : "Text 5 14 No Maneuvers";
   auto after = std::find(d.begin(), d.end(), last);
