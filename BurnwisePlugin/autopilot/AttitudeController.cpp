@@ -192,7 +192,7 @@ void Autopilot::Learn(const StepMeasurement& now) {
     // The levels answer to the group that fired: its direction.
     const int fired = attitudeHistory.fired[axis];
     if (fired != 0 && axisAlpha_rad_s2[axis] != 0.0) {
-      attitudeHistory.secondTurns[axis] = (axisAlpha_rad_s2[axis] > 0.0 ? 1 : -1) * fired;
+      attitudeHistory.lowerTurnSign[axis] = (axisAlpha_rad_s2[axis] > 0.0 ? 1 : -1) * fired;
     }
   }
 }
@@ -225,7 +225,7 @@ void Autopilot::CommandAxes(const StepMeasurement& now, double dt, double timeAc
     }
     AxisControl control{g.raise, g.lower, effectiveness[axis], *now.angleRate_rad_s[axis],
                         *now.angles.angle[axis]};
-    if (const int lowerTurnSign = attitudeHistory.secondTurns[axis]; lowerTurnSign == 0) {
+    if (const int lowerTurnSign = attitudeHistory.lowerTurnSign[axis]; lowerTurnSign == 0) {
       // Which way the pair turns is not known yet: either may stop what
       // the vessel turns at (its rates about the three axes together, at
       // least |omega|), and give the rest.
@@ -250,42 +250,46 @@ void Autopilot::CommandAxes(const StepMeasurement& now, double dt, double timeAc
 // divide by zero: the infinities give full thrust, NaN none (CapLevel).
 BURNWISE_IEEE_DIVISION int Autopilot::ControlAxis(AxisControl& axis, double dt, double timeAcc) {
   axis.level = 0.0;
-  const double k = axis.effectiveness_rad_s2;  // rad/s^2 per unit level at warp 1
-  const double rate = axis.rate_rad_s;
-  const double angle = axis.angle_rad;
-  const bool usable = std::isfinite(k) && std::isfinite(rate) && std::isfinite(angle) &&
-                      std::isfinite(dt) && dt > 0.0 && std::isfinite(timeAcc) && timeAcc > 0.0;
+  // Angular acceleration per unit level at time acceleration 1.
+  const double perLevel_rad_s2 = axis.effectiveness_rad_s2;
+  const double rate = axis.rate_rad_s;  // rad/s
+  const double angle = axis.angle_rad;  // rad
+  const bool usable = std::isfinite(perLevel_rad_s2) && std::isfinite(rate) &&
+                      std::isfinite(angle) && std::isfinite(dt) && dt > 0.0 &&
+                      std::isfinite(timeAcc) && timeAcc > 0.0;
   if (!usable) {
     HoldPair(axis.raiseGroup, axis.lowerGroup);
     return 0;
   }
   // Full thrust's angular acceleration as the error angles see it at this
   // time acceleration, rad/s^2 of simulation time.
-  const double fullThrust_rad_s2 = k / timeAcc;
+  const double fullThrust_rad_s2 = perLevel_rad_s2 / timeAcc;
   const double topRate = kTopTurnRate / timeAcc;
-  const double ahead = kStepsAhead * dt;  // s
-  bool lowering;                          // the lowering group fires, not the raising one
+  const double ahead_s = kStepsAhead * dt;
+  bool lowering;  // the lowering group fires, not the raising one
   double wanted;
   const bool growing = (rate > 0.0 && angle > 0.0) || (rate < 0.0 && angle < 0.0);
   if (std::fabs(rate) > kRunawayPerStep / dt && growing) {
     // Running away: stop the growth first.
-    wanted = std::min(std::fabs(rate) / ahead, 2.0 * std::fabs(angle) / (ahead * ahead)) / k;
+    wanted = std::min(std::fabs(rate) / ahead_s, 2.0 * std::fabs(angle) / (ahead_s * ahead_s)) /
+             perLevel_rad_s2;
     lowering = angle >= 0.0;
   } else {
     // The deceleration that stops the rotation exactly at zero error.
     const double stopDecel_rad_s2 = std::fabs(rate * rate / (2.0 * angle));
-    const double angleAhead = angle + ahead * rate;
+    const double angleAhead = angle + ahead_s * rate;
     const bool brake = (stopDecel_rad_s2 > fullThrust_rad_s2 / 2.0 && !SameSide(rate, angle)) ||
                        !SameSide(angleAhead, angle);
     if (brake) {
       const double stopTime_s = std::fabs(rate) / stopDecel_rad_s2;
       const double deceleration = stopTime_s < dt ? std::fabs(rate) / dt : stopDecel_rad_s2;
-      wanted = std::fabs(deceleration / k);
+      wanted = std::fabs(deceleration / perLevel_rad_s2);
       lowering = !(angle > 0.0);
     } else if (std::fabs(angle) > kAlignedAngle && std::fabs(rate) < topRate &&
                stopDecel_rad_s2 < fullThrust_rad_s2 / 4.0) {
       const double rateRoom_rad_s = std::max(topRate - std::fabs(rate), 0.0);
-      wanted = std::min(rateRoom_rad_s / ahead, 2.0 * std::fabs(angle) / (ahead * ahead)) / k;
+      wanted = std::min(rateRoom_rad_s / ahead_s, 2.0 * std::fabs(angle) / (ahead_s * ahead_s)) /
+               perLevel_rad_s2;
       lowering = angle >= 0.0;
     } else {
       HoldPair(axis.raiseGroup, axis.lowerGroup);
@@ -296,7 +300,7 @@ BURNWISE_IEEE_DIVISION int Autopilot::ControlAxis(AxisControl& axis, double dt, 
   // The level that would change the turn rate by more than allowed gets
   // what the allowance buys.
   const double allowed = lowering ? axis.lowerTurn_rad_s : axis.raiseTurn_rad_s;
-  if (axis.level * k * dt > allowed) axis.level = allowed / (k * dt);
+  if (axis.level * perLevel_rad_s2 * dt > allowed) axis.level = allowed / (perLevel_rad_s2 * dt);
   const THGROUP_TYPE firing = lowering ? axis.lowerGroup : axis.raiseGroup;
   const THGROUP_TYPE idle = lowering ? axis.raiseGroup : axis.lowerGroup;
   CommandGroup(idle, 0.0);

@@ -8,7 +8,7 @@
 #include "plan/ManeuverData.h"
 
 struct AttitudeHistory {
-  bool measured = false;  // the core's errorAngle and lastAngularVel hold a measurement
+  bool measured = false;  // the autopilot's errorAngle and lastAngularVel hold a measurement
   bool angleMeasured[3] = {false, false, false};  // per axis: yaw, pitch, bank
   // Per axis: the error angle's rate over the last step, rad/s, when it
   // had one (a step that continued the one before).
@@ -18,11 +18,11 @@ struct AttitudeHistory {
   const VESSEL* vessel = nullptr;  // the vessel measured
   ManeuverData maneuver{};         // the record it was measured against
   // Per axis (yaw, pitch, bank): which group of the pair the last step fired
-  // (+1 the second, -1 the first, 0 none), and the learnt sign of the turn
-  // rate about the axis's vessel axis (y, x, z) that the second group
-  // gives (0 until learnt).
+  // (+1 the lowering one, -1 the raising one, 0 none), and the learnt sign
+  // of the turn rate about the axis's vessel axis (y, x, z) that the
+  // lowering group gives (0 until learnt).
   int fired[3] = {0, 0, 0};
-  int secondTurns[3] = {0, 0, 0};
+  int lowerTurnSign[3] = {0, 0, 0};
 };
 
 // Whether two records describe the same burn (fields that are not numbers

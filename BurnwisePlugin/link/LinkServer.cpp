@@ -20,6 +20,9 @@ constexpr int kBacklog = 1;
 
 constexpr char kStartupFailed[] = "Burnwise Error: WSAStartup returned %d";
 constexpr char kResolveFailed[] = "Burnwise Error: getaddrinfo returned: %d";
+// The spelling ("socked") and the foreign prefix ("Tethra::") of two of
+// these lines are not slips: peers and pilots' tools search the log for
+// these exact texts, so they stay byte for byte.
 constexpr char kSocketFailed[] = "Burnwise Error: couldn't create socked, errorcode: %d";
 constexpr char kBindFailed[] = "Burnwise Error: bind failed with error: %d";
 constexpr char kListenFailed[] = "Tethra::listen failed with accepted socket: %d";

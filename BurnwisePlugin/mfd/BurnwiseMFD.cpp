@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <numbers>
 
 #include "autopilot/BurnFrame.h"
 #include "border/Guarded.h"
 #include "core/BurnwiseCore.h"
+#include "math/Vector3.h"
 
 namespace {
 
@@ -35,10 +35,12 @@ constexpr MFDBUTTONMENU kMenu[] = {{"Toggle Autoburn", nullptr, 'A'},
                                    {"Toggle Bank Control", nullptr, 'B'}};
 constexpr int kButtons = 3;
 
-// Centre of the bullseye, and the box the marker stays in; its lower edge
-// lies 20 pixels below the outer circle, as the display has always drawn it.
+// Centre of the bullseye, and the box the marker stays in. Its lower edge
+// lies 20 pixels below the outer circle, not on it: how far the marker
+// reaches is part of the picture pilots read, so a tidier box would change
+// what they see.
 constexpr int kCx = 110, kCy = 180;
-constexpr double kPixelsPerRadian = 200.0 * 180.0 / std::numbers::pi / 40.0;  // 5 per degree
+constexpr double kPixelsPerRadian = 200.0 * 180.0 / kPi / 40.0;  // 5 per degree
 constexpr double kMinX = 10.0, kMaxX = 210.0, kMinY = 80.0, kMaxY = 300.0;
 
 void DrawText(oapi::Sketchpad* skp, int x, int y, const char* text) {

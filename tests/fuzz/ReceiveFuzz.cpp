@@ -81,7 +81,7 @@ struct Session {
   }
 
   simhost::TestWorld world;
-  BurnwiseCore scratch;  // reads candidate target lists; built first, so coreInstance is core
+  BurnwiseCore scratch;  // reads candidate target lists
   BurnwiseCore core;
   LinkServer* link = nullptr;
   int port = 0;
