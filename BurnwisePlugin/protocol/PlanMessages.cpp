@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "core/BurnwiseCore.h"
 #include "host/api/HostApi.h"
+#include "plan/PlanStore.h"
 #include "protocol/AnswerDocument.h"
 
 namespace {
@@ -120,13 +120,13 @@ XmlNode* ManeuverElement(const ManeuverData& maneuver, XmlDocument& doc) {
   return element;
 }
 
-void AnswerPlan(BurnwiseCore& core, LinkServer& link) {
+void AnswerPlan(PlanStore& store, LinkServer& link) {
   // The document references nothing of the plan, but the plan must not be
   // replaced halfway through the walk.
-  const auto lock = core.store.Lock();
+  const auto lock = store.Lock();
   AnswerDocument(link, [&](XmlDocument& doc) {
     XmlNode* root = doc.allocate_node(rapidxml::node_element, kRoot);
-    for (const ManeuverData& m : core.store.plan) root->append_node(ManeuverElement(m, doc));
+    for (const ManeuverData& m : store.plan) root->append_node(ManeuverElement(m, doc));
     doc.append_node(root);
   });
 }

@@ -7,7 +7,7 @@
 #include "plan/ManeuverData.h"
 #include "xml/XmlDocument.h"
 
-class BurnwiseCore;
+class PlanStore;
 struct LinkServer;
 
 // Longest reference-body name an upload may carry, without the NUL.
@@ -24,4 +24,4 @@ XmlNode* ManeuverElement(const ManeuverData& maneuver, XmlDocument& doc);
 
 // Prints the stored plan into the answer buffer and completes the answer.
 // Holds the store lock for the whole answer.
-void AnswerPlan(BurnwiseCore& core, LinkServer& link);
+void AnswerPlan(PlanStore& store, LinkServer& link);

@@ -1,5 +1,6 @@
 #include "protocol/ServePendingRequest.h"
 
+#include "core/BurnwiseCore.h"
 #include "export/BodyTree.h"
 #include "export/VesselSnapshot.h"
 #include "link/LinkServer.h"
@@ -17,10 +18,10 @@ void ServePendingRequest(BurnwiseCore& core, LinkServer& link, double mjd) {
       AnswerVessel(core, link, mjd);
       break;
     case ManeuverPlan:
-      AnswerPlan(core, link);
+      AnswerPlan(core.store, link);
       break;
     case TargetList:
-      AnswerTargets(core, link);
+      AnswerTargets(core.store, link);
       break;
     default:
       break;

@@ -2,7 +2,7 @@
 
 #include <list>
 
-#include "core/BurnwiseCore.h"
+#include "plan/PlanStore.h"
 #include "protocol/AnswerDocument.h"
 #include "xml/XmlDocument.h"
 
@@ -51,11 +51,11 @@ bool ParseTargets(char* text, std::list<std::string>& names, std::string& error)
   return true;
 }
 
-void AnswerTargets(BurnwiseCore& core, LinkServer& link) {
-  const auto lock = core.store.Lock();
+void AnswerTargets(PlanStore& store, LinkServer& link) {
+  const auto lock = store.Lock();
   AnswerDocument(link, [&](XmlDocument& doc) {
     XmlNode* root = doc.allocate_node(rapidxml::node_element, kRoot);
-    for (const std::string& name : core.store.targets) {
+    for (const std::string& name : store.targets) {
       root->append_node(
           doc.allocate_node(rapidxml::node_element, kEntry, name.c_str(), 0, name.size()));
     }

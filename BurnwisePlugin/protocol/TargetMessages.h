@@ -4,7 +4,7 @@
 #include <list>
 #include <string>
 
-class BurnwiseCore;
+class PlanStore;
 struct LinkServer;
 
 // Reads an ArrayOfString upload (parsed in place) into names, in document
@@ -16,4 +16,4 @@ bool ParseTargets(char* text, std::list<std::string>& names, std::string& error)
 // Prints the stored targets into the answer buffer and completes the
 // answer. Holds the store lock until the answer is printed: the document
 // references the stored names.
-void AnswerTargets(BurnwiseCore& core, LinkServer& link);
+void AnswerTargets(PlanStore& store, LinkServer& link);
