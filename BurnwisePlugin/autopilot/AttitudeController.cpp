@@ -232,14 +232,16 @@ void Autopilot::CommandAxes(const StepMeasurement& now, double dt, double timeAc
       control.raiseTurn_rad_s = control.lowerTurn_rad_s =
           std::fabs(omega.x) + std::fabs(omega.y) + std::fabs(omega.z) + rateLimit_rad_s;
     } else {
-      const double w = axisOmega_rad_s[axis];
-      const double bound = std::max(std::fabs(w), rateLimit_rad_s);
+      const double axisRate_rad_s = axisOmega_rad_s[axis];
+      const double bound_rad_s = std::max(std::fabs(axisRate_rad_s), rateLimit_rad_s);
       // The rate about the axis after the lowering group gives x:
-      // w + lowerTurnSign * x.
-      control.lowerTurn_rad_s =
-          lowerTurnSign * w >= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound;
-      control.raiseTurn_rad_s =
-          lowerTurnSign * w <= 0.0 ? bound - std::fabs(w) : std::fabs(w) + bound;
+      // axisRate_rad_s + lowerTurnSign * x.
+      control.lowerTurn_rad_s = lowerTurnSign * axisRate_rad_s >= 0.0
+                                    ? bound_rad_s - std::fabs(axisRate_rad_s)
+                                    : std::fabs(axisRate_rad_s) + bound_rad_s;
+      control.raiseTurn_rad_s = lowerTurnSign * axisRate_rad_s <= 0.0
+                                    ? bound_rad_s - std::fabs(axisRate_rad_s)
+                                    : std::fabs(axisRate_rad_s) + bound_rad_s;
     }
     attitudeHistory.fired[axis] = ControlAxis(control, dt, timeAcc);
     thrustLevel[axis] = control.level;

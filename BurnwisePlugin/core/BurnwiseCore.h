@@ -54,7 +54,8 @@ class BurnwiseCore : public oapi::Module {
   LinkOwner link;   // the link of the running simulation, or none
 };
 
-// The single module object; set by its constructor, never cleared.
+// The single module object, for the host's display and scenario calls, which
+// carry none; set by its constructor and cleared by its destructor.
 extern BurnwiseCore* coreInstance;
 // Identifier of the registered MFD mode; stored and never read.
 extern int mfdModeId;
