@@ -8,6 +8,7 @@
 #include "host/api/HostApi.h"
 #include "plan/PlanStore.h"
 #include "protocol/AnswerDocument.h"
+#include "protocol/UploadEntries.h"
 
 namespace {
 
@@ -88,20 +89,12 @@ class ManeuverReader {
 
 bool ParsePlan(char* text, std::list<ManeuverData>& plan, std::string& error) {
   plan.clear();
-  XmlDocument doc;
-  const UploadResult upload = ParseUpload(doc, text);
-  if (!upload) {
-    error = upload.Message();
-    return false;
-  }
-  const XmlNode* root = upload.root;
-  int index = 0;
-  for (const XmlNode* child = root->first_node(); child; child = child->next_sibling()) {
+  return ReadUploadEntries(text, error, [&](const XmlNode& entry, int index) {
     ManeuverData m{};
-    if (!ManeuverReader(*child, ++index, error).Read(m)) return false;
+    if (!ManeuverReader(entry, index, error).Read(m)) return false;
     plan.push_back(m);
-  }
-  return true;
+    return true;
+  });
 }
 
 XmlNode* ManeuverElement(const ManeuverData& maneuver, XmlDocument& doc) {

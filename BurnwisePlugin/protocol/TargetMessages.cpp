@@ -4,6 +4,7 @@
 
 #include "plan/PlanStore.h"
 #include "protocol/AnswerDocument.h"
+#include "protocol/UploadEntries.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -28,27 +29,18 @@ const char* Unstorable(const char* text, std::size_t size) {
 
 bool ParseTargets(char* text, std::list<std::string>& names, std::string& error) {
   names.clear();
-  XmlDocument doc;
-  const UploadResult upload = ParseUpload(doc, text);
-  if (!upload) {
-    error = upload.Message();
-    return false;
-  }
-  const XmlNode* root = upload.root;
-  int index = 0;
-  for (const XmlNode* child = root->first_node(); child; child = child->next_sibling()) {
-    ++index;
-    if (child->type() != rapidxml::node_element) {
+  return ReadUploadEntries(text, error, [&](const XmlNode& entry, int index) {
+    if (entry.type() != rapidxml::node_element) {
       error = "text directly inside the root";
       return false;
     }
-    if (const char* what = Unstorable(child->value(), child->value_size())) {
+    if (const char* what = Unstorable(entry.value(), entry.value_size())) {
       error = "name " + std::to_string(index) + " has " + what;
       return false;
     }
-    names.emplace_back(child->value(), child->value_size());
-  }
-  return true;
+    names.emplace_back(entry.value(), entry.value_size());
+    return true;
+  });
 }
 
 void AnswerTargets(PlanStore& store, LinkServer& link) {
