@@ -286,7 +286,8 @@ class SimProcess {
   // many there were.
   static std::string Excerpt(const std::string& name, const std::vector<std::string>& lines,
                              size_t head, size_t tail) {
-    std::string text = "--- " + name + ": " + std::to_string(lines.size()) + " lines";
+    std::string text = "--- " + name + ": " + std::to_string(lines.size()) +
+                       (lines.size() == 1 ? " line" : " lines");
     const bool whole = lines.size() <= head + tail;
     if (!whole) {
       text += ", the first " + std::to_string(head) + " and the last " + std::to_string(tail);
