@@ -165,7 +165,11 @@ class SimProcess {
     for (auto& t : readers_) {
       if (t.joinable()) t.join();
     }
-    if (TestFailureCheck() && TestFailureCheck()()) std::cerr << FailureReport();
+    // A destructor throws nothing: a report that cannot be made is left out.
+    try {
+      if (TestFailureCheck() && TestFailureCheck()()) std::cerr << FailureReport();
+    } catch (...) {
+    }
   }
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
