@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "autopilot/AttitudeHold.h"
+#include "autopilot/AttitudeGroups.h"
 #include "autopilot/AttitudeLimits.h"
 #include "autopilot/BurnFrame.h"
 #include "core/BurnwiseCore.h"
@@ -77,11 +77,6 @@ StepAngles MeasureAngles(const ManeuverData& m, const VECTOR3& v_global, const V
   return out;
 }
 
-void HoldPair(const VESSEL& vessel, const AxisGroups& g) {
-  vessel.SetThrusterGroupLevel(g.first, 0.0);
-  vessel.SetThrusterGroupLevel(g.second, 0.0);
-}
-
 }  // namespace
 
 bool BurnwiseCore::AttitudeMeasuredFor(const ManeuverData& maneuver) const {
@@ -96,7 +91,7 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   // handle.
   if (maneuver.refBody == nullptr) {
     attitudeHistory.measured = false;
-    if (autoAttitude) HoldAttitudeGroups(*vessel);
+    if (autoAttitude) HoldAttitudeGroups();
     return;
   }
   // Rates are differences over the step; a step of no length has none.
@@ -123,11 +118,14 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   const double perSecond = 1.0 / span;
   std::optional<double> rate[3];  // rad/s; none where there is no difference over one step
   for (int axis = 0; axis < 3; ++axis) {
+    attitudeHistory.rateMeasured[axis] = false;
     if (!now.angle[axis]) continue;
     if (continues && attitudeHistory.angleMeasured[axis]) {
       // The angles live in [-pi, pi]: one that crossed the end turned the
       // short way, not by almost a whole turn.
       rate[axis] = ShortWay(*now.angle[axis] - errorAngle[axis]) * perSecond;
+      attitudeHistory.rateMeasured[axis] = true;
+      attitudeHistory.angleRate[axis] = *rate[axis];
     }
     errorAngle[axis] = *now.angle[axis];
   }
@@ -182,10 +180,13 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
   // The controller builds at most the top rate on top of following the
   // burn frame, which turns at the orbital rate. A step may stop whatever
   // the vessel turns at, but never spin an axis up beyond that, nor beyond
-  // what it turns at already: rates of the error angles can be far above
-  // the vessel's own where the angles are badly conditioned (near the
-  // directions where they are undefined), and over a long step a command
-  // sized from such a rate would spin the vessel up instead.
+  // what it turns at already. This prevents spinning the vessel up on
+  // commands sized from the error angles' rates, which can be far above the
+  // vessel's own where the angles are badly conditioned (near the
+  // directions where they are undefined, or with yaw, pitch and bank all
+  // off at once): over a long step such a command tumbles the vessel, and
+  // even at a steady warp 1 it turns faster than the top rate (a 53-degree
+  // turn: 0.099 rad/s without the limit, 0.082 with it).
   const double enough = now.frameTurnRate + kTopTurnRate / timeAcc;
   for (int axis = 0; axis < 3; ++axis) {
     if (axis == kBank && !bankControl) break;
@@ -195,7 +196,7 @@ void BurnwiseCore::AttitudeStep(const ManeuverData& maneuver, double dt, double 
       // No angle (degenerate geometry) or no rate yet (the first step of
       // a measurement): hold the pair at 0 for this step.
       thrustLevel[axis] = 0.0;
-      HoldPair(*vessel, g);
+      HoldPair(g.first, g.second);
       continue;
     }
     // The largest change of turn rate about the axis each group may give, rad/s.
@@ -230,7 +231,7 @@ BURNWISE_IEEE_DIVISION int BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup,
   const bool usable = std::isfinite(k) && std::isfinite(rate) && std::isfinite(angle) &&
                       std::isfinite(dt) && dt > 0.0 && std::isfinite(timeAcc) && timeAcc > 0.0;
   if (!usable) {
-    HoldPair(*vessel, {firstGroup, secondGroup});
+    HoldPair(firstGroup, secondGroup);
     return 0;
   }
   const double kf = k / timeAcc;
@@ -258,7 +259,7 @@ BURNWISE_IEEE_DIVISION int BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup,
       wanted = std::min(e / ahead, 2.0 * std::fabs(angle) / (ahead * ahead)) / k;
       second = angle >= 0.0;
     } else {
-      HoldPair(*vessel, {firstGroup, secondGroup});
+      HoldPair(firstGroup, secondGroup);
       return 0;
     }
   }
@@ -269,8 +270,8 @@ BURNWISE_IEEE_DIVISION int BurnwiseCore::ControlAxis(THGROUP_TYPE firstGroup,
   if (level * k * dt > allowed) level = allowed / (k * dt);
   const THGROUP_TYPE firing = second ? secondGroup : firstGroup;
   const THGROUP_TYPE idle = second ? firstGroup : secondGroup;
-  vessel->SetThrusterGroupLevel(idle, 0.0);
-  vessel->SetThrusterGroupLevel(firing, level);
+  CommandGroup(idle, 0.0);
+  CommandGroup(firing, level);
   return second ? 1 : -1;
 }
 
@@ -278,8 +279,7 @@ void BurnwiseCore::ToggleAutoAttitude() {
   autoAttitude = !autoAttitude;
   if (autoAttitude || vessel == nullptr) return;
   for (double& l : thrustLevel) l = 0.0;
-  for (THGROUP_TYPE g : {THGROUP_ATT_YAWRIGHT, THGROUP_ATT_YAWLEFT, THGROUP_ATT_PITCHDOWN,
-                         THGROUP_ATT_PITCHUP, THGROUP_ATT_BANKLEFT, THGROUP_ATT_BANKRIGHT}) {
-    vessel->SetThrusterGroupLevel(g, 0.0);
-  }
+  HoldAttitudeGroups();
+  // Switched off, the autopilot no longer holds them: the pilot's from now.
+  for (THGROUP_TYPE g : kAttitudeGroupList) commandedGroups &= ~(1u << g);
 }

@@ -10,6 +10,10 @@
 struct AttitudeHistory {
   bool measured = false;  // the core's errorAngle and lastAngularVel hold a measurement
   bool angleMeasured[3] = {false, false, false};  // per axis: yaw, pitch, bank
+  // Per axis: the error angle's rate over the last step, rad/s, when it
+  // had one (a step that continued the one before).
+  bool rateMeasured[3] = {false, false, false};
+  double angleRate[3] = {0.0, 0.0, 0.0};
   double nextStepTime = 0.0;       // s: simulation time at which the step after it begins
   const VESSEL* vessel = nullptr;  // the vessel measured
   ManeuverData maneuver{};         // the record it was measured against

@@ -64,6 +64,14 @@ void BurnwiseCore::OnSimulationStart() {
   (void)link->Start();
 
   const auto lock = LockStore();
+  ResetAutopilotMemory();
+  bankControl = true;
+  autoBurn = false;
+  autoAttitude = false;
+  currentManeuver = nullptr;
+}
+
+void BurnwiseCore::ResetAutopilotMemory() {
   for (int axis = 0; axis < 3; ++axis) {
     errorAngle[axis] = 0.0;
     effectiveness[axis] = 1.0;
@@ -72,10 +80,8 @@ void BurnwiseCore::OnSimulationStart() {
   lastAngularVel = {0.0, 0.0, 0.0};
   attitudeHistory = {};
   mainEngineByAutopilot = false;
-  bankControl = true;
-  autoBurn = false;
-  autoAttitude = false;
-  currentManeuver = nullptr;
+  commandedGroups = 0;
+  warpMemory = {};
 }
 
 void BurnwiseCore::OnSimulationEnd() {
@@ -98,13 +104,15 @@ void BurnwiseCore::OnPreStep(double simt, double simdt, double mjd) {
     StopAutopilotThrust();
     return;
   }
-  // One reading for the whole step: the attitude step gets the factor the
-  // step began with, even after LimitTimeAcceleration has lowered it.
+  // One reading for the whole step: the step about to be taken runs at the
+  // factor it began with, whatever LimitTimeAcceleration sets for the next.
   const double timeAcc = oapiGetTimeAcceleration();
-  if (autoAttitude || autoBurn) LimitTimeAcceleration(*maneuver, mjd, timeAcc);
   if (autoBurn) ControlMainEngine(*maneuver, mjd);
   // simt is the time at the end of the step about to be taken.
   AttitudeStep(*maneuver, simdt, timeAcc, simt - simdt);
+  // After the attitude step: the turn's fit and the vessel lined up are
+  // judged on this step's measurement, not the last one's.
+  if (autoAttitude || autoBurn) LimitTimeAcceleration(*maneuver, mjd, timeAcc);
 }
 
 void BurnwiseCore::OnPostStep(double, double, double mjd) { ServePendingRequest(mjd); }
@@ -112,14 +120,18 @@ void BurnwiseCore::OnPostStep(double, double, double mjd) { ServePendingRequest(
 void BurnwiseCore::OnVesselDeleted(OBJHANDLE hVessel) {
   // With no vessel bound there is nothing to forget, even for an empty handle.
   if (vesselHandle == nullptr || hVessel != vesselHandle) return;
+  // Told before it goes: whatever the autopilot left burning stops with it.
+  ReleaseCommandedGroups();
   UnbindVessel();
   const auto lock = LockStore();
   ClearPlan();
 }
 
 void BurnwiseCore::BindVessel(VESSEL* v) {
+  const OBJHANDLE handle = v != nullptr ? v->GetHandle() : nullptr;
+  if (handle != vesselHandle) ReleaseCommandedGroups();
   vessel = v;
-  vesselHandle = v != nullptr ? v->GetHandle() : nullptr;
+  vesselHandle = handle;
 }
 
 void BurnwiseCore::UnbindVessel() {

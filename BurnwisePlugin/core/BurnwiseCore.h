@@ -10,6 +10,7 @@
 #include <string>
 
 #include "autopilot/AttitudeHistory.h"
+#include "autopilot/WarpMemory.h"
 #include "host/api/HostApi.h"
 #include "plan/ManeuverData.h"
 
@@ -44,7 +45,9 @@ class BurnwiseCore : public oapi::Module {
   void OnPostStep(double simt, double simdt, double mjd);
   void OnVesselDeleted(OBJHANDLE hVessel);
 
-  // Binds the controlled vessel (vessel and vesselHandle together).
+  // Binds the controlled vessel (vessel and vesselHandle together). A
+  // vessel that stops being the controlled one is let go first
+  // (ReleaseCommandedGroups).
   void BindVessel(VESSEL* v);
   void UnbindVessel();
 
@@ -76,8 +79,24 @@ class BurnwiseCore : public oapi::Module {
                   double angle, double dt, double timeAcc, double& level,
                   double firstTurn = HUGE_VAL, double secondTurn = HUGE_VAL);
   void ToggleAutoAttitude();
+  // Every group the autopilot holds on the bound vessel back to 0, with one
+  // log line naming the vessel; the groups it never held stay as they are.
+  void ReleaseCommandedGroups();
+  // The level of a group of the bound vessel, as the autopilot commands it.
+  void CommandGroup(THGROUP_TYPE group, double level);
+  void HoldAttitudeGroups();
+  void HoldPair(THGROUP_TYPE first, THGROUP_TYPE second);
+  // The autopilot's memory as a simulation starts: one place for all of it.
+  void ResetAutopilotMemory();
   void StopAutopilotThrust();
+  // Lowers the factor as the window nears or while the turn would not fit,
+  // and gives the pilot's factor back once the vessel is lined up.
   void LimitTimeAcceleration(const ManeuverData& maneuver, double mjd, double timeAcc);
+  // Whether the last attitude step found the vessel lined up with maneuver
+  // and turning slower than it can stop within that step.
+  bool LinedUpFor(const ManeuverData& maneuver) const;
+  // Sets the factor from `from` to `to` with a log line giving the reason.
+  void SetWarp(double from, double to, const char* reason);
   void ControlMainEngine(const ManeuverData& maneuver, double mjd);
   // Stops the main engine if the autopilot had it running (autoburn off).
   void ReleaseMainEngine();
@@ -98,9 +117,11 @@ class BurnwiseCore : public oapi::Module {
   double thrustLevel[3];    // last commanded level 0..1: yaw, pitch, bank
   VECTOR3 lastAngularVel;   // rad/s, vessel frame
   bool bankControl;
-  LinkOwner link;  // the link of the running simulation, or none
+  LinkOwner link;                      // the link of the running simulation, or none
   AttitudeHistory attitudeHistory;     // the attitude step's last measurement
   bool mainEngineByAutopilot = false;  // the autopilot last set the main engine running
+  unsigned commandedGroups = 0;        // bit g: the autopilot holds group g of the bound vessel
+  WarpMemory warpMemory;               // the pilot's factor and why the module changed it
   std::list<ManeuverData> plan;
   std::list<std::string> targets;
 

@@ -2,6 +2,7 @@
 // scenario, runs the simulation and a console (stdin or --script).
 #include <CLI/CLI.hpp>
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +14,23 @@
 #endif
 
 namespace {
+
+constexpr char kVersion[] = "simhost 1.0 (the stand-in host of the Burnwise modules)";
+constexpr char kSeeHelp[] = "; see simhost --help";
+
+// One line for a command line simhost cannot run: an unknown option or a
+// stray word is named as such, anything else is the parser's own text.
+int UsageError(const CLI::App& app, const CLI::ParseError& e) {
+  const auto rest = app.remaining();
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr && !rest.empty()) {
+    const bool option = rest.front().size() > 1 && rest.front()[0] == '-';
+    std::cerr << "simhost: " << (option ? "unknown option " : "unexpected argument ")
+              << rest.front() << kSeeHelp << '\n';
+  } else {
+    std::cerr << "simhost: " << e.what() << kSeeHelp << '\n';
+  }
+  return simhost::kExitUsage;
+}
 
 // "FILE.csv" or "FILE.csv:N".
 bool SplitTelemetry(const std::string& arg, std::string* file, int* every) {
@@ -44,13 +62,24 @@ int main(int argc, char** argv) {
   bool realtime = false;
 
   CLI::App app{"simhost: stand-in simulator host for the Burnwise modules"};
-  app.add_option("--root", o.root, "simulator root")->capture_default_str();
+  app.set_version_flag("--version", kVersion);
+  // The last --root counts, so that scripts/run --root DIR moves its root.
+  app.add_option("--root", o.root, "simulator root")
+      ->capture_default_str()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("--scenario", o.scenario,
                  "scenario file (a path, or a name in <root>/Scenarios; default default.scn)");
   app.add_option("--modules", modules, "modules to load, e.g. Burnwise,BurnwiseDlg (default: all)");
   app.add_option("--dt", o.frameLength, "frame length in seconds")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (!text.empty() && *end == '\0' && v > 0 && std::isfinite(v)) return "";
+            return "expects a number of seconds above 0, not \"" + text + "\"";
+          },
+          "SECONDS"));
   auto* rt = app.add_flag("--realtime", realtime, "step in real time (the default)");
   auto* fast = app.add_flag("--fast", o.fast, "run the commands as fast as they can");
   rt->excludes(fast);
@@ -62,7 +91,13 @@ int main(int argc, char** argv) {
                "also SIMHOST_QUIET_LOG=1");
   app.add_flag("--keep-going", o.keepGoing,
                "a --script goes on after an error (the exit code is still 1)");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help, --version: to stdout, exit 0
+  } catch (const CLI::ParseError& e) {
+    return UsageError(app, e);
+  }
   if (const char* q = std::getenv("SIMHOST_QUIET_LOG"); q != nullptr && *q != '\0' && *q != '0') {
     o.quietLog = true;
   }
@@ -74,8 +109,9 @@ int main(int argc, char** argv) {
     }
   }
   if (!telemetry.empty() && !SplitTelemetry(telemetry, &o.telemetry, &o.telemetryEvery)) {
-    std::cerr << "simhost: --telemetry: N must be a whole number of steps from 1\n";
-    return 2;
+    std::cerr << "simhost: --telemetry: N must be a whole number of steps from 1" << kSeeHelp
+              << '\n';
+    return simhost::kExitUsage;
   }
   try {
     return simhost::RunSession(o, std::cout, std::cerr);

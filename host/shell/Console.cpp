@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host/shell/ConsoleCommands.h"
+#include "host/shell/ConsoleSuggestion.h"
 #include "host/shell/HostState.h"
 #include "host/shell/MfdDisplays.h"
 #include "host/shell/MfdFrame.h"
@@ -51,6 +52,13 @@ bool ParseLong(const std::string& text, long* out) {
 using Handler = void (*)(Session&, const std::string& args);
 
 void Error(Session& s, const std::string& what) { s.Out() << "error: " << what << '\n'; }
+
+// True when a command that takes nothing was given nothing; else one error line.
+bool NoArguments(Session& s, const std::string& command, const std::string& args) {
+  if (args.empty()) return true;
+  Error(s, command + " takes no arguments (got \"" + args + "\")");
+  return false;
+}
 
 void CmdStep(Session& s, const std::string& args) {
   long n = 1;
@@ -120,6 +128,10 @@ void CmdUntil(Session& s, const std::string& args) {
 }
 
 void CmdWarp(Session& s, const std::string& args) {
+  if (args.empty()) {
+    s.Out() << "warp: " << FormatNumber(s.Host().timeAcc) << '\n';
+    return;
+  }
   double f = 0;
   if (!ParseDouble(args, &f) || f <= 0) return Error(s, "warp needs a factor above 0");
   SetTimeAcc(s.Host(), f);
@@ -147,7 +159,9 @@ void CmdSave(Session& s, const std::string& args) {
   s.Out() << "saved: " << args << '\n';
 }
 
-void CmdStatus(Session& s, const std::string&) { PrintStatus(s.Host(), s.Out()); }
+void CmdStatus(Session& s, const std::string& args) {
+  if (NoArguments(s, "status", args)) PrintStatus(s.Host(), s.Out());
+}
 
 void CmdSleep(Session& s, const std::string& args) {
   long ms = 0;
@@ -156,7 +170,8 @@ void CmdSleep(Session& s, const std::string& args) {
   s.Out() << "slept: " << ms << '\n';
 }
 
-void CmdQuit(Session& s, const std::string&) {
+void CmdQuit(Session& s, const std::string& args) {
+  if (!NoArguments(s, "quit", args)) return;
   s.quit = true;
   s.Out() << "quit\n";
 }
@@ -247,7 +262,7 @@ void CmdMfd(Session& s, const std::string& args) {
     if (!HaveMfd(s)) return;
     PressButton(s, int(n));
   } else if (action == "buttons") {
-    if (!HaveMfd(s)) return;
+    if (!NoArguments(s, "mfd buttons", rest) || !HaveMfd(s)) return;
     const auto labels = MfdButtonLabels(s.consoleMfd);
     for (size_t i = 0; i < labels.size(); ++i)
       s.Out() << "button " << i << ": " << labels[i] << '\n';
@@ -261,10 +276,12 @@ void CmdMfd(Session& s, const std::string& args) {
     if (!WriteFramedMfdPng(s.consoleMfd, rest)) return Error(s, "cannot write " + rest);
     s.Out() << "mfd png: " << rest << '\n';
   } else if (action == "close") {
+    if (!NoArguments(s, "mfd close", rest)) return;
     CloseMfdDisplay(s.consoleMfd);
     s.consoleMfd = -1;
     s.Out() << "mfd close\n";
   } else if (action == "modes") {
+    if (!NoArguments(s, "mfd modes", rest)) return;
     for (const auto& m : MfdModes()) s.Out() << "mode: " << m.name << '\n';
     s.Out() << "modes: " << MfdModes().size() << '\n';
   } else {
@@ -272,37 +289,97 @@ void CmdMfd(Session& s, const std::string& args) {
   }
 }
 
-void CmdHelp(Session& s, const std::string&);
+void CmdHelp(Session& s, const std::string& args);
 
 static_assert(kMaxStepsPerCommand == 10000000, "the help texts below name the limit");
 
-const std::map<std::string, std::pair<Handler, const char*>>& Builtins() {
-  static const std::map<std::string, std::pair<Handler, const char*>> table = {
-      {"step", {CmdStep, "step [N]: run N steps (default 1, at most 10000000)"}},
+// A command of the console itself: its line in `help` ("USAGE: what it
+// does") and what `help NAME` adds to that line.
+struct Builtin {
+  Handler run;
+  const char* line;
+  const char* more;
+};
+
+const std::map<std::string, Builtin>& Builtins() {
+  static const std::map<std::string, Builtin> table = {
+      {"step",
+       {CmdStep, "step [N]: run N steps (default 1)",
+        "  at most 10000000 steps; answers with the date reached (step N: mjd ...)\n"}},
       {"run",
-       {CmdRun,
-        "run SECONDS: run for simulated seconds, at most 10000000 steps "
-        "(Ctrl-C ends it on a terminal)"}},
-      {"until", {CmdUntil, "until MJD: run up to a date, as run"}},
-      {"warp", {CmdWarp, "warp FACTOR: set the time acceleration"}},
-      {"focus", {CmdFocus, "focus NAME: make a vessel the focus"}},
-      {"delete", {CmdDelete, "delete NAME: delete a vessel"}},
-      {"save", {CmdSave, "save FILE: write the scenario"}},
-      {"status", {CmdStatus, "status: key: value lines up to end-status"}},
-      {"mfd", {CmdMfd, "mfd open MODE | press N | buttons | png FILE | close | modes"}},
-      {"sleep", {CmdSleep, "sleep MS: wall-clock pause while the simulation runs"}},
-      {"quit", {CmdQuit, "quit: end the run"}},
-      {"help", {CmdHelp, "help: this list"}},
+       {CmdRun, "run SECONDS: run on for a number of simulated seconds",
+        "  at most 10000000 steps at the present warp and dt; a longer run is refused before\n"
+        "  it starts (raise the warp or --dt, or run in parts)\n"
+        "  on a terminal: progress once a second after 3 s; Ctrl-C ends the run, not the "
+        "session\n"}},
+      {"until", {CmdUntil, "until MJD: run on up to a date", "  the same limits as run\n"}},
+      {"warp",
+       {CmdWarp, "warp [FACTOR]: set the time acceleration (alone: show it)",
+        "  FACTOR above 0; a module may lower it again as a burn comes near\n"}},
+      {"focus", {CmdFocus, "focus NAME: make a vessel the focus", ""}},
+      {"delete", {CmdDelete, "delete NAME: delete a vessel", ""}},
+      {"save",
+       {CmdSave, "save FILE: write the scenario (the world and every module's lines)",
+        "  simhost --scenario FILE starts from it\n"}},
+      {"status",
+       {CmdStatus, "status: the simulation and the focus vessel, key: value lines",
+        "  SI units after the value; the list ends with the line end-status\n"
+        "  apoapsis, periapsis: radii from the reference body's centre; apoapsis-altitude,\n"
+        "  periapsis-altitude: heights above its surface\n"
+        "  mass: the focus vessel alone; stack-mass: with what is docked or attached to it\n"}},
+      {"mfd",
+       {CmdMfd, "mfd open MODE | press N | buttons | png FILE | close | modes: the console's MFD",
+        "  mfd open MODE: open a display of that mode for the focus vessel\n"
+        "  mfd press N: press button N (0 to 11); says what it did\n"
+        "  mfd buttons: the buttons' labels and the menu\n"
+        "  mfd png FILE: the display in its frame as a PNG picture\n"
+        "  mfd close: close the display\n"
+        "  mfd modes: the modes there are\n"}},
+      {"sleep",
+       {CmdSleep, "sleep MS: a wall-clock pause while the simulation runs",
+        "  the simulation steps in real time meanwhile, so that a client can act\n"}},
+      {"quit", {CmdQuit, "quit: end the run (Ctrl-D too, on a terminal)", ""}},
+      {"help",
+       {CmdHelp, "help [COMMAND]: the commands, one line each, or one command in full", ""}},
   };
   return table;
 }
 
-void CmdHelp(Session& s, const std::string&) {
-  for (const auto& [name, entry] : Builtins()) s.Out() << "help: " << entry.second << '\n';
-  for (const auto& c : RegisteredConsoleCommands()) s.Out() << "help: " << c.help << '\n';
+// Every command's help line, sorted by name; the registered commands' help
+// may hold further lines after its first.
+std::map<std::string, std::string> HelpTexts() {
+  std::map<std::string, std::string> texts;
+  for (const auto& c : RegisteredConsoleCommands()) texts[c.name] = c.help + "\n";
+  for (const auto& [name, b] : Builtins()) texts[name] = std::string(b.line) + "\n" + b.more;
+  return texts;
+}
+
+std::string UnknownCommand(const std::string& name) {
+  std::string text = "unknown command \"" + name + "\"";
+  if (auto meant = NearestCommand(name, ConsoleCommandNames())) {
+    text += "; did you mean " + *meant + "?";
+  }
+  return text + " (help lists the commands)";
+}
+
+void CmdHelp(Session& s, const std::string& args) {
+  const auto texts = HelpTexts();
+  if (args.empty()) {
+    for (const auto& [name, text] : texts) s.Out() << text.substr(0, text.find('\n') + 1);
+    return;
+  }
+  auto it = texts.find(args);
+  if (it == texts.end()) return Error(s, "help: " + UnknownCommand(args));
+  s.Out() << it->second;
 }
 
 }  // namespace
+
+std::vector<std::string> ConsoleCommandNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, text] : HelpTexts()) names.push_back(name);
+  return names;
+}
 
 void ExecuteConsoleLine(Session& session, const std::string& raw) {
   const std::string line = Trim(raw);
@@ -312,9 +389,9 @@ void ExecuteConsoleLine(Session& session, const std::string& raw) {
   const std::string args = sp == std::string::npos ? std::string() : Trim(line.substr(sp + 1));
   auto it = Builtins().find(name);
   if (it != Builtins().end()) {
-    it->second.first(session, args);
+    it->second.run(session, args);
   } else if (!RunConsoleCommand(name, args, session.Out())) {
-    Error(session, "unknown command \"" + name + "\" (help lists the commands)");
+    Error(session, UnknownCommand(name));
   }
   // What the command made the host do (a button's module turning thrusters off, a deletion).
   session.events.Check(session.Host(), "module", session.Output());

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/shell/ConsoleOutput.h"
 
@@ -22,9 +23,12 @@ bool TakeConsoleInterrupt();  // reads and clears it
 class ConsoleTerminal {
  public:
   // Reads the terminal on its own thread: each entered line goes to onLine,
-  // the end of input (Ctrl-D) to onEnd. Takes over the output's lines.
+  // the end of input (Ctrl-D) to onEnd; Tab completes the first word from
+  // commandNames. Takes over the output's lines and whatever else the
+  // process writes to stdout meanwhile, and prints them above the prompt.
   ConsoleTerminal(ConsoleOutput& output, std::function<void(std::string)> onLine,
-                  std::function<void()> onEnd);
+                  std::function<void()> onEnd,
+                  std::function<std::vector<std::string>()> commandNames);
   // Prints what is left and gives the terminal back as it was.
   ~ConsoleTerminal();
   ConsoleTerminal(const ConsoleTerminal&) = delete;

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "host/shell/ConsoleListenNote.h"
 #include "host/shell/ConsoleTerminal.h"
 #include "host/shell/FramePacer.h"
 #include "host/shell/Log.h"
@@ -17,6 +19,7 @@
 #include "host/shell/ModuleRegistry.h"
 #include "host/shell/ScenarioFile.h"
 #include "host/shell/ScenarioWorld.h"
+#include "platform/FileLock.h"
 
 namespace simhost {
 namespace {
@@ -29,6 +32,7 @@ constexpr char kDefaultSystem[] = "Sol.sys";
 constexpr char kReadyLine[] = "simhost ready";
 constexpr char kEchoPrefix[] = "log: ";
 constexpr size_t kEchoLength = 300;  // characters of a log line shown; the log has them all
+constexpr char kRootLockFile[] = "simhost.lock";
 
 // Console lines handed from the reader thread to the simulation thread.
 // Shared, so that a reader still blocked on stdin at exit touches nothing freed.
@@ -103,7 +107,7 @@ void ConsoleLoop(Session& session, const SessionOptions& o) {
   if (o.script.empty() && ConsoleIsTerminal()) {
     terminal = std::make_unique<ConsoleTerminal>(
         session.Output(), [queue](std::string l) { queue->Push(std::move(l)); },
-        [queue] { queue->End(); });
+        [queue] { queue->End(); }, ConsoleCommandNames);
     session.terminal = true;
   } else {
     StartReader(queue, o.script);
@@ -154,6 +158,39 @@ std::string Seconds(double s) {
   t.erase(t.find_last_not_of('0') + 1);
   if (!t.empty() && t.back() == '.') t.pop_back();
   return t;
+}
+
+// Takes the root's lock, so that a second simhost does not write into the
+// log and scenario files of the first. False (one line on err) when another
+// simhost holds it.
+bool LockRoot(platform::FileLock& lock, const fs::path& root, std::ostream& err) {
+  std::string detail;
+  switch (lock.Take((root / kRootLockFile).string(), detail)) {
+    case platform::FileLock::Result::kTaken:
+      return true;
+    case platform::FileLock::Result::kHeld:
+      err << "simhost: the simulator root " << root.string() << " is in use by "
+          << (detail.empty() ? "another simhost" : "simhost process " + detail)
+          << "; quit that one, or give this run a root of its own: --root DIR, a copy of "
+          << root.string() << '\n';
+      return false;
+    case platform::FileLock::Result::kFailed:
+      // A root that cannot hold the lock file (read-only) cannot hold the
+      // log either: the run goes on as it did before there was a lock.
+      err << "simhost: no lock on the simulator root " << root.string() << ": " << detail << '\n';
+      return true;
+  }
+  return true;
+}
+
+// The console's copy of each module log line, and simhost's own line after
+// one that says the link could not listen (also under --quiet-log: without
+// it the user would not learn that there is no link).
+void EchoModuleLog(ConsoleOutput& output, bool quiet) {
+  SetModuleLogEcho([&output, quiet](const std::string& line) {
+    if (!quiet) output.Line(kEchoPrefix + ConsoleLogLine(line, kEchoLength));
+    if (auto note = ListenFailureNote(line, std::getenv("BURNWISE_LISTEN"))) output.Line(*note);
+  });
 }
 
 }  // namespace
@@ -255,17 +292,15 @@ int RunSession(const SessionOptions& o, std::ostream& out, std::ostream& err) {
     err << "simhost: cannot read script " << o.script << '\n';
     return kExitMissingFile;
   }
+  platform::FileLock rootLock;
+  if (!LockRoot(rootLock, root, err)) return kExitFailure;
   OpenLogFile((root / "simhost.log").string());
   ConsoleOutput output(out);
   // The echo ends with this function, whichever way it returns.
   struct EchoEnd {
     ~EchoEnd() { SetModuleLogEcho({}); }
   } echoEnd;
-  if (!o.quietLog) {
-    SetModuleLogEcho([&output](const std::string& line) {
-      output.Line(kEchoPrefix + ConsoleLogLine(line, kEchoLength));
-    });
-  }
+  EchoModuleLog(output, o.quietLog);
   WriteLogLine("simhost: root " + root.string());
 
   const std::string scenarioPath = ResolveScenario(o);

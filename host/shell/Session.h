@@ -41,6 +41,7 @@ constexpr long kMaxStepsPerCommand = 10000000;
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitMissingFile = 2;
+constexpr int kExitUsage = 2;  // a command line simhost cannot run
 
 // Runs simhost to the end; messages about missing files go to `err`.
 int RunSession(const SessionOptions& options, std::ostream& out, std::ostream& err);
@@ -90,6 +91,9 @@ class Session {
 
 // Runs one console line; a wrong command gets one "error: ..." line.
 void ExecuteConsoleLine(Session& session, const std::string& line);
+
+// The names of every console command, sorted (the terminal completes them).
+std::vector<std::string> ConsoleCommandNames();
 
 // Starts a simulation run as the host does: every module's render window
 // opens (opcOpenRenderViewport), then the simulation-start callbacks.

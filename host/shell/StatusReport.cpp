@@ -99,6 +99,10 @@ void PrintStatus(HostState& host, std::ostream& out) {
       line("period", Num(o.period), "s");
       line("periapsis", Num(o.periapsis), "m");
       line("apoapsis", Num(o.apoapsis), "m");
+      // Heights above the surface, as a pilot reads them; an orbit that is
+      // not bound has no apoapsis.
+      line("periapsis-altitude", Num(o.periapsis - ref->Radius()), "m");
+      line("apoapsis-altitude", Num(o.apoapsis > 0 ? o.apoapsis - ref->Radius() : INFINITY), "m");
     }
     const Mat3& m = v->Rotation();
     std::string rot;
@@ -108,6 +112,10 @@ void PrintStatus(HostState& host, std::ostream& out) {
     line("rot", rot);
     line("avel", Vec(v->AngularVel()), "rad/s");
     line("mass", Num(v->Mass()), "kg");
+    // What the engines push: the vessel with everything docked or attached.
+    double stack = 0;
+    for (const Vessel* joined : w.JoinedGroup(*v)) stack += joined->Mass();
+    line("stack-mass", Num(stack), "kg");
     line("propellant", Num(v->Propellant()), "kg");
     for (int g = 0; g < kStatusGroups; ++g) {
       line(("group" + std::to_string(g)).c_str(), Num(v->GroupLevel(g)));

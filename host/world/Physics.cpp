@@ -137,11 +137,15 @@ void Physics::AdvanceGroup(const std::vector<double>& gm, BodyFrameCache& frames
   Vec3 v = lead.relVel_ + rot * Cross(w, com);
   const int ref = lead.ref_ ? lead.ref_->Index() : -1;
 
+  // Each piece but the last ends with a tank running dry, so there are at
+  // most one more than the members; a piece that rounds to no length at all
+  // (a tank too nearly empty for t's resolution) still empties its tank, so
+  // the rest of the step is always simulated.
   double t = ta;
   for (size_t piece = 0; t < tb && piece <= members.size(); ++piece) {
     Vec3 force, torque;  // leader frame, about the centre of mass
     double flow = 0;
-    double h = tb - t;
+    double toDry = HUGE_VAL;  // [s] until the first tank runs dry
     for (const Vessel* m : members) {
       Vec3 f, tq;
       double own = 0;
@@ -150,10 +154,11 @@ void Physics::AdvanceGroup(const std::vector<double>& gm, BodyFrameCache& frames
       force += fq;
       torque += m->relRot_ * tq + Cross(m->offset_ - com, fq);
       flow += own;
-      if (own > 0) h = std::min(h, m->propellant_ / own);
+      if (own > 0) toDry = std::min(toDry, m->propellant_ / own);
     }
-    const double end = h >= tb - t ? tb : t + h;
-    h = end - t;
+    const bool cut = toDry < tb - t;
+    const double end = cut ? t + toDry : tb;
+    const double h = end - t;
 
     // Rotation: RK4 on attitude and Euler's equations together; the
     // attitude at mid-piece (for the thrust direction) by Hermite
@@ -205,7 +210,9 @@ void Physics::AdvanceGroup(const std::vector<double>& gm, BodyFrameCache& frames
       double own = 0;
       m->OwnThrust(f, tq, own);  // as at the start of the piece: nothing changed yet
       if (own > 0) {
-        const bool dry = m->propellant_ <= own * h * (1 + 1e-12);
+        // The tanks that cut the piece are dry at its end whatever h rounded to.
+        const double emptyIn = cut ? toDry : h;
+        const bool dry = m->propellant_ <= own * emptyIn * (1 + 1e-12);
         m->propellant_ = dry ? 0.0 : m->propellant_ - own * h;
       }
       mass += m->Mass();

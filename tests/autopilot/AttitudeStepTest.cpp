@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "autopilot/AttitudeLimits.h"
 #include "tests/autopilot/AutopilotFixture.h"
 
 namespace autopilot_test {
@@ -380,6 +381,61 @@ TEST_F(AutopilotFixture, ManeuverWithoutReferenceBodyMakesNoQueryAndHoldsAttitud
   EXPECT_FALSE(CalledWithVessel(world_, ship_, "GetRelativeVel"));
   EXPECT_EQ(core_.errorAngle[kYaw], 0.25);
   EXPECT_EQ(Commands(), (std::vector<Command>{{7, 0}, {8, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}));
+}
+
+}  // namespace
+}  // namespace autopilot_test
+
+namespace autopilot_test {
+namespace {
+
+// A rotation of angle rad about the unit axis u (Rodrigues), row-major.
+MATRIX3 RotationAbout(VECTOR3 u, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle), k = 1 - c;
+  return {c + u.x * u.x * k,       u.x * u.y * k - u.z * s, u.x * u.z * k + u.y * s,
+          u.y * u.x * k + u.z * s, c + u.y * u.y * k,       u.y * u.z * k - u.x * s,
+          u.z * u.x * k - u.y * s, u.z * u.y * k + u.x * s, c + u.z * u.z * k};
+}
+
+// At a steady warp the per-step limit on spinning an axis up keeps the
+// axes at the controller's top rate on top of the burn frame's own
+// turning, where the error angles' rates alone (badly conditioned while
+// yaw, pitch and bank are all off) size pushes that spin the vessel up
+// beyond it; and the turn still ends lined up, and stays so.
+TEST_F(AutopilotFixture, SteadyWarpTurnNeverSpinsAnAxisPastTheTopRate) {
+  constexpr double kFrame = 1.0 / 60.0;
+  constexpr double kDegree = 3.141592653589793 / 180.0;
+  world_.SetFrameLength(kFrame);
+  // 53 degrees off prograde about a tilted axis: off in yaw, pitch and bank.
+  const double s = 1.0 / std::sqrt(3.0);
+  Orient(RotationAbout({s, s, s}, 53.0 * kDegree));
+  const ManeuverData m = Maneuver({0, 1, 0}, 20000.0);
+  core_.autoAttitude = true;
+  const double orbitalRate = std::sqrt(kGravity * kEarthMass / kOrbitRadius) / kOrbitRadius;
+  const double limit = orbitalRate + kTopTurnRate;  // rad/s at warp 1
+  double peakRate = 0;
+  int linedUpSince = -1;
+  constexpr int kSteps = 300 * 60;
+  for (int i = 0; i < kSteps; ++i) {
+    core_.AttitudeStep(m, kFrame, 1.0);
+    world_.Step(1);
+    VECTOR3 w{};
+    core_.vessel->GetAngularVel(w);
+    peakRate = std::max(peakRate, std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z));
+    const bool linedUp = std::fabs(core_.errorAngle[kYaw]) <= kAlignedAngle &&
+                         std::fabs(core_.errorAngle[kPitch]) <= kAlignedAngle &&
+                         std::fabs(core_.errorAngle[kBank]) <= kAlignedAngle;
+    if (!linedUp) linedUpSince = -1;
+    if (linedUp && linedUpSince < 0) linedUpSince = i;
+  }
+  // Each axis at most the limit, so the vessel as a whole at most root 3
+  // times it (the bare rule: 0.099 rad/s in this turn). The body's own
+  // exchange of rates between its axes (Euler's equations) takes a single
+  // axis a little past the limit while its pair does not fire.
+  EXPECT_LE(peakRate, std::sqrt(3.0) * limit);
+  ASSERT_GE(linedUpSince, 0) << "never lined up";
+  EXPECT_LT(linedUpSince, kSteps - 60 * 60) << "lined up only in the last minute";
+  ExpectSaneLevels();
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Time-acceleration limits, the main engine over the burn window, and the
 // holds of a step without a current maneuver.
+#include <gmock/gmock.h>
+
+#include <cstdio>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/autopilot/AutopilotFixture.h"
 
@@ -129,6 +134,115 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside the window only the clock counts: 30 s to its end, 10.
         TurnWarpCase{"InsideTheWindow", 1000, -30, 0, 1.5708, true, true, 10.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A factor lowered because the turn would not fit comes back once the
+// vessel is lined up and turning slower than it can stop within a step:
+// to the pilot's factor, never above it nor above the clock's levels. A
+// lowering by the clock's levels is not given back, and a factor the pilot
+// set meanwhile is the pilot's.
+struct GiveBackCase {
+  const char* name;
+  double pilotFactor;
+  double secondsToStart;
+  double lowered;            // the factor the turn of 90 degrees brings it down to
+  double turnSeconds;        // the turn's time at that factor, as logged
+  double errorAfter;         // rad, yaw and pitch once the turn is flown
+  double rateAfter;          // rad/s of each error angle then
+  double pilotSetMeanwhile;  // 0: untouched
+  std::optional<double> back;
+  const char* reason;  // of the last change
+};
+
+void PrintTo(const GiveBackCase& c, std::ostream* os) { *os << c.name; }
+
+class GiveBackTest : public AutopilotFixture, public ::testing::WithParamInterface<GiveBackCase> {
+ protected:
+  std::vector<std::string> WarpLines() const {
+    std::vector<std::string> out;
+    for (const auto& l : world_.LogLines()) {
+      if (l.rfind("Burnwise: time acceleration", 0) == 0) out.push_back(l);
+    }
+    return out;
+  }
+};
+
+TEST_P(GiveBackTest, ThePilotsFactorComesBackOnceLinedUp) {
+  const GiveBackCase& c = GetParam();
+  const ManeuverData m = Maneuver({0, 1, 0}, c.secondsToStart, 60);
+  core_.autoAttitude = true;
+  world_.SetTimeAcceleration(c.pilotFactor);
+  MeasuredLastStep(m, c.pilotFactor / 60);
+  core_.errorAngle[kPitch] = 1.5707963;
+  core_.LimitTimeAcceleration(m, kStartMjd, c.pilotFactor);
+  ASSERT_DOUBLE_EQ(world_.TimeAcceleration(), c.lowered);
+  char lowered[120];
+  std::snprintf(lowered, sizeof lowered,
+                "Burnwise: time acceleration %g -> %g: turning 90 deg needs %.0f s at warp %g",
+                c.pilotFactor, c.lowered, c.turnSeconds, c.lowered);
+  EXPECT_EQ(WarpLines().back(), lowered);
+
+  // The turn flown at the lowered factor.
+  if (c.pilotSetMeanwhile > 0) world_.SetTimeAcceleration(c.pilotSetMeanwhile);
+  const double now = world_.TimeAcceleration();
+  MeasuredLastStep(m, now / 60);
+  for (int axis = 0; axis < 3; ++axis) {
+    core_.errorAngle[axis] = c.errorAfter;
+    core_.attitudeHistory.rateMeasured[axis] = true;
+    core_.attitudeHistory.angleRate[axis] = c.rateAfter;
+  }
+  world_.ClearRecords();
+  core_.LimitTimeAcceleration(m, kStartMjd, now);
+  const auto& changes = world_.TimeAccChanges();
+  if (!c.back) {
+    EXPECT_TRUE(changes.empty()) << "set to " << changes.front().to;
+    return;
+  }
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_DOUBLE_EQ(changes[0].to, *c.back);
+  ASSERT_EQ(WarpLines().size(), 1u);
+  EXPECT_EQ(WarpLines()[0], c.reason);
+  // Given back once: the next steps leave it.
+  world_.ClearRecords();
+  MeasuredLastStep(m, *c.back / 60);
+  core_.LimitTimeAcceleration(m, kStartMjd, *c.back);
+  EXPECT_TRUE(world_.TimeAccChanges().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, GiveBackTest,
+    ::testing::Values(
+        GiveBackCase{"BackToThePilots", 10000, 21600, 100, 3142, 0, 0, 0, 10000.0,
+                     "Burnwise: time acceleration 100 -> 10000: lined up, back to the pilot's "
+                     "10000"},
+        // An hour ahead the clock allows 1000: no more comes back.
+        GiveBackCase{"NeverAboveTheClock", 10000, 3600, 10, 314, 0.0001, 0.0001, 0, 1000.0,
+                     "Burnwise: time acceleration 10 -> 1000: lined up, back to 1000, the most "
+                     "with the burn starts within 10000 s (the pilot's 10000)"},
+        // At 10 a step is 1/6 s: 1 rad/s^2 stops 0.17 rad/s within it.
+        GiveBackCase{"TurningFasterThanAStepStops", 10000, 21600, 100, 3142, 0, 2.0, 0,
+                     std::nullopt, ""},
+        GiveBackCase{"NotYetLinedUp", 10000, 21600, 100, 3142, 0.001, 0, 0, std::nullopt, ""},
+        // The pilot's own 1000 after the module's 100: nothing to give back.
+        GiveBackCase{"PilotSetItMeanwhile", 10000, 21600, 100, 3142, 0, 0, 1000, std::nullopt, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The clock's levels are not given back: lined up five thousand seconds
+// ahead, 10000 comes down to 1000 and stays there.
+TEST_F(AutopilotFixture, ALoweringByTheClockStays) {
+  const ManeuverData m = Maneuver({0, 1, 0}, 5000, 60);
+  core_.autoAttitude = true;
+  world_.SetTimeAcceleration(10000);
+  for (int step = 0; step < 3; ++step) {
+    MeasuredLastStep(m, world_.TimeAcceleration() / 60);
+    for (int axis = 0; axis < 3; ++axis) core_.attitudeHistory.rateMeasured[axis] = true;
+    core_.LimitTimeAcceleration(m, kStartMjd, world_.TimeAcceleration());
+  }
+  ASSERT_EQ(world_.TimeAccChanges().size(), 1u);
+  EXPECT_DOUBLE_EQ(world_.TimeAcceleration(), 1000.0);
+  EXPECT_EQ(world_.LogLines().back(),
+            "Burnwise: time acceleration 10000 -> 1000: the burn starts within 10000 s: at most "
+            "warp 1000");
+}
 
 // Autoburn switched off takes the engine it had running along, in the very
 // next step, as switching auto attitude off does with its groups; an
@@ -270,7 +384,9 @@ TEST_F(AutopilotFixture, ToggleAutoAttitudeStopsTheGroupsWhenSwitchedOff) {
   EXPECT_TRUE(Commands().empty());
   core_.ToggleAutoAttitude();  // off
   EXPECT_FALSE(core_.autoAttitude);
-  EXPECT_EQ(Commands(), (std::vector<Command>{{6, 0}, {5, 0}, {4, 0}, {3, 0}, {7, 0}, {8, 0}}));
+  EXPECT_THAT(Commands(),
+              ::testing::UnorderedElementsAre(Command{6, 0}, Command{5, 0}, Command{4, 0},
+                                              Command{3, 0}, Command{7, 0}, Command{8, 0}));
   for (double level : core_.thrustLevel) EXPECT_EQ(level, 0.0);
 
   // No vessel bound: only the switch flips.

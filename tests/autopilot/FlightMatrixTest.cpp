@@ -3,9 +3,13 @@
 // high warp with little time to turn, autoburn switched off mid-burn.
 // `flight-matrix` flies the whole matrix.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <iostream>
+#include <string>
 
+#include "tests/support/SimProcess.h"
 #include "tools/flight-matrix/FlightMatrix.h"
 
 namespace {
@@ -21,6 +25,24 @@ TEST(FlightMatrix, HardestCasesMeetTheTargets) {
     for (const auto& m : verdict.misses) misses += " " + m;
     EXPECT_TRUE(verdict.ok) << cases[i].Name() << ":" << misses;
   }
+}
+
+// A telemetry folder that is not there is an error before anything flies,
+// not a run that writes nothing.
+TEST(FlightMatrix, DumpIntoAMissingFolderIsAnError) {
+  burnwise::test::TempDir dir;
+  const std::string missing = (dir.Path() / "no-such-folder").string();
+  const std::string cmd = (burnwise::test::BinDir() / "flight-matrix").string() +
+                          " --list --filter nothing-matches --dump " + missing + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string output;
+  char buf[512];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+  const int status = ::pclose(p);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_NE(WEXITSTATUS(status), 0) << output;
+  EXPECT_NE(output.find("no-such-folder"), std::string::npos) << output;
 }
 
 }  // namespace

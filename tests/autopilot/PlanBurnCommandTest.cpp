@@ -9,7 +9,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -24,6 +27,16 @@ using burnwise::test::SimProcess;
 std::string Trimmed(std::string s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
   return s;
+}
+
+// The console's last lines, for a failure.
+std::string Tail(const SimProcess& sim) {
+  const auto lines = sim.Output();
+  std::string text;
+  for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i) {
+    text += lines[i] + "\n";
+  }
+  return text;
 }
 
 struct ClientRun {
@@ -150,3 +163,89 @@ TEST_F(PlanBurnCommandTest, RefusesWhatTheSimulationRulesOut) {
 }
 
 }  // namespace
+
+// A plan that arrives by "plan put", or by a bare upload after "plan clear",
+// is flown: both bind the focus vessel first, as "plan burn" does, and the
+// module flies a plan only for a vessel it has bound.
+TEST_F(PlanBurnCommandTest, PlanPutAndPlanClearBindTheFocusVessel) {
+  struct Case {
+    const char* name;
+    bool clearThenRaw;  // "plan clear", then the document by "raw 03"
+  };
+  for (const Case c : {Case{"plan put", false}, Case{"plan clear, raw 03", true}}) {
+    SCOPED_TRACE(c.name);
+    // A host of its own: nothing bound before the case's commands.
+    port_ = FreeTcpPort();
+    SimProcess sim({"--modules", "Burnwise"},
+                   {{"BURNWISE_LISTEN", "127.0.0.1:" + std::to_string(port_)}});
+    const double nowMjd = std::stod(sim.Status()["mjd"]);
+    const double start = nowMjd + 30.0 / 86400.0, end = start + 2.0 / 86400.0;
+    char window[200];
+    std::snprintf(window, sizeof window, "<mjdStart>%.10f</mjdStart><mjdEnd>%.10f</mjdEnd>", start,
+                  end);
+    const std::string document = std::string("<ArrayOfManeuverData><ManeuverData>") + window +
+                                 "<refBodyName>Earth</refBodyName><thrustDir><x>0</x><y>1</y>"
+                                 "<z>0</z></thrustDir><deltaV>1</deltaV></ManeuverData>"
+                                 "</ArrayOfManeuverData>";
+    burnwise::test::TempDir dir;
+    const auto file = dir.Path() / "plan.xml";
+    std::ofstream(file) << document;
+    if (c.clearThenRaw) {
+      ASSERT_EQ(Client("plan clear").exitCode, 0);
+      ASSERT_EQ(Client("raw 03 '" + document + "'").exitCode, 0);
+    } else {
+      ASSERT_EQ(Client("plan put " + file.string()).exitCode, 0);
+    }
+    ASSERT_TRUE(sim.Send("mfd open Burnwise"));
+    ASSERT_TRUE(sim.Send("mfd press 0"));  // AB
+    char until[64];
+    std::snprintf(until, sizeof until, "until %.10f", end + 5.0 / 86400.0);
+    ASSERT_TRUE(sim.Send(until));
+    auto tail = [&] { return Tail(sim); };
+    ASSERT_TRUE(sim.WaitForOutput("^until [0-9.]+: ")) << tail();
+    auto seen = [&](const std::string& text) {
+      const auto now = sim.Output();
+      return std::any_of(now.begin(), now.end(),
+                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(seen("Explorer: main engine (group 0) on")) << tail();
+    EXPECT_TRUE(seen("Explorer: main engine (group 0) off")) << tail();
+  }
+}
+
+// The pilot's 10000 an hour before a burn 90 degrees off: the module
+// brings it down while the turn would not fit and gives back as much as
+// the clock allows once lined up; the console shows each change with the
+// module's reason next to the host's event.
+TEST_F(PlanBurnCommandTest, TheConsoleSaysWhyTheModuleChangedTheWarp) {
+  ASSERT_EQ(Client("plan burn --dir normal --dv 100 --in 3600").exitCode, 0);
+  for (const char* line : {"mfd open Burnwise", "mfd press 1", "warp 10000", "run 2000"}) {
+    ASSERT_TRUE(sim_.Send(line));
+  }
+  auto tail = [&] { return Tail(sim_); };
+  ASSERT_TRUE(sim_.WaitForOutput("^run 2000: ")) << tail();
+  const std::regex lowered(
+      "^log: Burnwise: time acceleration 10000 -> 10: turning [0-9]+ deg needs [0-9]+ s at "
+      "warp 10$");
+  const std::regex back(
+      "^log: Burnwise: time acceleration 10 -> 1000: lined up, back to 1000, the most with the "
+      "burn starts within 10000 s \\(the pilot's 10000\\)$");
+  const auto lines = sim_.Output();
+  auto at = [&](const std::regex& r) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& l) { return std::regex_match(l, r); });
+  };
+  const auto down = at(lowered), up = at(back);
+  ASSERT_NE(down, lines.end()) << tail();
+  ASSERT_NE(up, lines.end()) << tail();
+  EXPECT_LT(down, up);
+  // The host's own event for each follows the module's reason.
+  EXPECT_TRUE(std::regex_match(*std::next(down),
+                               std::regex("^event [0-9.]+ s: time acceleration 10000 -> 10 by a "
+                                          "module$")))
+      << *std::next(down);
+  EXPECT_TRUE(std::regex_match(*std::next(up),
+                               std::regex("^event [0-9.]+ s: time acceleration 10 -> 1000 by a "
+                                          "module$")))
+      << *std::next(up);
+}

@@ -80,14 +80,7 @@ struct ProbeWorld {
     core_.autoAttitude = false;
     core_.bankControl = true;
     core_.currentManeuver = nullptr;
-    for (int axis = 0; axis < 3; ++axis) {
-      core_.errorAngle[axis] = 0.0;
-      core_.effectiveness[axis] = 1.0;
-      core_.thrustLevel[axis] = 0.0;
-    }
-    core_.lastAngularVel = {0, 0, 0};
-    core_.attitudeHistory = {};
-    core_.mainEngineByAutopilot = false;
+    core_.ResetAutopilotMemory();
     lastStepLength = 1.0;  // module-wide; each test starts as after loading
   }
 

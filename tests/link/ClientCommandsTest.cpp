@@ -119,6 +119,29 @@ TEST_F(ClientCommands, ExitCodesTellOkRefusedAndUsage) {
       {"--port " + Port() + " plan put /no/such/file", "", 2, "cannot read"},
       {"--wait -1 vessel", "", 2, ""},
       {"--version", "", 0, ""},
+      // Option errors name the option and what it takes, before any
+      // connection: the free port has no server, yet the code is 2.
+      {"--bogus", "", 2, "burnwise-client: unknown option --bogus; see burnwise-client --help\n"},
+      {"-V", "", 2, "burnwise-client: unknown option -V; see burnwise-client --help\n"},
+      {"vessel --bogus", "", 2,
+       "burnwise-client: unknown option --bogus; see burnwise-client vessel --help\n"},
+      {"--bogus vessel", "", 2,
+       "burnwise-client: unknown option --bogus; see burnwise-client --help\n"},
+      {"--port abc greeting", "", 2,
+       "burnwise-client: --port: expects a port number from 1 to 65535, not \"abc\"; see "
+       "burnwise-client --help\n"},
+      {"--timeout 0 greeting", "", 2,
+       "burnwise-client: --timeout: expects a number of seconds above 0, not \"0\"; see "
+       "burnwise-client --help\n"},
+      {"plan burn --dir retro --dv 100 --in 600", "BURNWISE_LISTEN=" + free, 2,
+       "burnwise-client: --dir: expects prograde, retrograde, normal, antinormal, outward, "
+       "inward or X,Y,Z (a vector in the burn frame: x outward, y prograde, z normal), not "
+       "\"retro\"; see burnwise-client plan burn --help\n"},
+      {"plan burn --dir prograde --dv fast --in 600", "BURNWISE_LISTEN=" + free, 2,
+       "burnwise-client: --dv: expects a delta-v in m/s, not \"fast\"; see burnwise-client plan "
+       "burn --help\n"},
+      {"plan burn --dv 100 --in 600", "BURNWISE_LISTEN=" + free, 2,
+       "burnwise-client: --dir is required; see burnwise-client plan burn --help\n"},
   };
   for (const auto& c : cases) {
     const ClientRun run = RunClient(c.args, c.env);
@@ -126,6 +149,43 @@ TEST_F(ClientCommands, ExitCodesTellOkRefusedAndUsage) {
     EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args << "\n" << run.err;
   }
   EXPECT_EQ(RunClient("--version").out, "burnwise-client 1.0 (link protocol 01.00)\n");
+}
+
+// Every help screen goes to stdout with exit code 0, "plan burn"'s too
+// (whose summary lines otherwise go to stderr).
+TEST(ClientHelp, EveryHelpGoesToStdout) {
+  const struct {
+    const char* args;
+    const char* usage;  // the usage line's command
+  } kCases[] = {
+      {"--help", "burnwise-client [OPTIONS]"},
+      {"vessel --help", "burnwise-client vessel [OPTIONS]"},
+      {"plan --help", "burnwise-client plan [OPTIONS]"},
+      {"plan get --help", "burnwise-client plan get [OPTIONS]"},
+      {"plan burn --help", "burnwise-client plan burn [OPTIONS]"},
+  };
+  for (const auto& c : kCases) {
+    const ClientRun run = RunClient(c.args);
+    EXPECT_EQ(run.code, 0) << c.args;
+    EXPECT_EQ(run.err, "") << c.args;
+    EXPECT_NE(run.out.find(c.usage), std::string::npos) << c.args << "\n" << run.out;
+  }
+}
+
+// --wait says once that it waits and for how long, and gives up naming
+// the address it tried; without it a refused connection is one line.
+TEST(ClientWait, WaitSaysSoOnceAndGivesUpWithTheAddress) {
+  const std::string port = std::to_string(FreeTcpPort());
+  const std::string at = "127.0.0.1:" + port;
+  const ClientRun waited = RunClient("--wait 0.3 greeting", "BURNWISE_LISTEN=" + port);
+  EXPECT_EQ(waited.code, 1);
+  EXPECT_EQ(waited.err, "burnwise-client: no link at " + at +
+                            " yet (Connection refused); waiting up to 0.3 s for it\n"
+                            "burnwise-client: no link at " +
+                            at + " after waiting 0.3 s: Connection refused\n");
+  const ClientRun once = RunClient("greeting", "BURNWISE_LISTEN=" + port);
+  EXPECT_EQ(once.code, 1);
+  EXPECT_EQ(once.err, "burnwise-client: no link at " + at + ": Connection refused\n");
 }
 
 TEST(ClientWait, WaitRetriesARefusedConnectionUntilTheServerListens) {
@@ -212,6 +272,39 @@ TEST_F(ClientCommands, PlanAndTargetsJsonKeepOrderAndEveryCharacterOfTheNames) {
 
   ASSERT_EQ(Client("targets put").code, 0);
   EXPECT_EQ(JsonValues(Client("targets get --json").out, {"d"}), (std::vector<std::string>{"[]"}));
+}
+
+// The module keeps a burn whose window has passed; "plan get" marks it as
+// ended and leaves the rest of the document as the module sent it.
+TEST_F(ClientCommands, PlanGetMarksTheBurnsThatHaveEnded) {
+  TempDir dir;
+  const auto planFile = dir.Path() / "plan.xml";
+  // simhost starts at MJD 55000: the first burn is over, the second to come.
+  std::ofstream(planFile) << "<ArrayOfManeuverData>"
+                          << "<ManeuverData><mjdStart>54999.5</mjdStart><mjdEnd>54999.6</mjdEnd>"
+                             "<refBodyName>Earth</refBodyName><thrustDir><x>0</x><y>1</y>"
+                             "<z>0</z></thrustDir><deltaV>5</deltaV></ManeuverData>"
+                          << "<ManeuverData><mjdStart>55001</mjdStart><mjdEnd>55002</mjdEnd>"
+                             "<refBodyName>Earth</refBodyName><thrustDir><x>0</x><y>1</y>"
+                             "<z>0</z></thrustDir><deltaV>3</deltaV></ManeuverData>"
+                          << "</ArrayOfManeuverData>";
+  ASSERT_EQ(Client("plan put " + planFile.string()).code, 0);
+  const ClientRun plan = Client("plan get");
+  ASSERT_EQ(plan.code, 0) << plan.err;
+  const std::regex mark(
+      "\n\t\t<!-- ended: its window closed at MJD 54999\\.6000000000, before MJD "
+      "55000\\.\\d{10} \\(now\\); the module keeps it and passes over it -->");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(plan.out, m, mark)) << plan.out;
+  EXPECT_EQ(size_t(m.position(0)), plan.out.find("<ManeuverData>") + 14) << plan.out;
+  // Without the mark, the plan as the module sent it.
+  const ClientRun raw = Client("raw 04");
+  EXPECT_EQ("04" + std::regex_replace(plan.out, mark, ""), raw.out);
+
+  const ClientRun json = Client("plan get --json");
+  ASSERT_EQ(json.code, 0) << json.err;
+  EXPECT_EQ(JsonValues(json.out, {"[m['ended'] for m in d]"}),
+            std::vector<std::string>{"[true, false]"});
 }
 
 TEST_F(ClientCommands, PlanClearEmptiesThePlan) {

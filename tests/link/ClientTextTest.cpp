@@ -1,9 +1,11 @@
 // The client's readings and writings that need no link: where the listen
-// setting points it, and the JSON it makes of an answer.
+// setting points it, the JSON it makes of an answer, and the marks of the
+// burns that have ended.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "tools/client/EndedBurns.h"
 #include "tools/client/JsonAnswer.h"
 #include "tools/client/LinkAddress.h"
 
@@ -89,6 +91,70 @@ TEST(ClientJson, AnswersBecomeObjectsListsNumbersAndNulls) {
   EXPECT_FALSE(AnswerJson("<VesselData><name>", json, error));
   EXPECT_NE(error.find("does not parse"), std::string::npos) << error;
   EXPECT_FALSE(AnswerJson("", json, error));
+}
+
+// A plan as the module writes it: one that has ended, one under way at
+// MJD 55000.5, one still to come, and one without an end.
+const std::string kPlan =
+    "<ArrayOfManeuverData>\n"
+    "\t<ManeuverData>\n\t\t<mjdStart>55000.1</mjdStart>\n\t\t<mjdEnd>55000.2</mjdEnd>\n"
+    "\t</ManeuverData>\n"
+    "\t<ManeuverData>\n\t\t<mjdStart>55000.4</mjdStart>\n\t\t<mjdEnd>55000.5</mjdEnd>\n"
+    "\t</ManeuverData>\n"
+    "\t<ManeuverData>\n\t\t<mjdStart>55001</mjdStart>\n\t\t<mjdEnd>55001.1</mjdEnd>\n"
+    "\t</ManeuverData>\n"
+    "\t<ManeuverData>\n\t\t<mjdStart>55000</mjdStart>\n\t</ManeuverData>\n"
+    "</ArrayOfManeuverData>\n";
+
+// Ended as the module passes over a maneuver: once the date is past its
+// end, not at the end itself. Nothing else of the document changes.
+TEST(ClientEndedBurns, OnlyBurnsWhoseWindowHasPassedAreMarked) {
+  const std::string kMark =
+      "\n\t\t<!-- ended: its window closed at MJD 55000.2000000000, before MJD 55000.5000000000 "
+      "(now); the module keeps it and passes over it -->";
+  const std::string marked = MarkEndedInXml(kPlan, 55000.5);
+  std::string expected = kPlan;
+  expected.insert(expected.find("<ManeuverData>") + 14, kMark);
+  EXPECT_EQ(marked, expected);
+
+  const struct {
+    double now;
+    size_t marks;
+  } kDates[] = {{55000.0, 0}, {55000.2, 0},  {55000.2000001, 1},
+                {55000.5, 1}, {55000.51, 2}, {55002, 3}};
+  for (const auto& d : kDates) {
+    const std::string text = MarkEndedInXml(kPlan, d.now);
+    size_t marks = 0;
+    for (size_t at = text.find("<!-- ended"); at != std::string::npos;
+         at = text.find("<!-- ended", at + 1)) {
+      ++marks;
+    }
+    EXPECT_EQ(marks, d.marks) << d.now;
+  }
+  EXPECT_EQ(MarkEndedInXml("<ArrayOfManeuverData/>\n", 55000.5), "<ArrayOfManeuverData/>\n");
+}
+
+TEST(ClientEndedBurns, TheJsonFormSaysEndedForEveryBurn) {
+  std::string json, error;
+  ASSERT_TRUE(AnswerJson(MarkEndedAsElements(kPlan, 55000.5), json, error)) << error;
+  size_t ended = 0, notEnded = 0;
+  for (size_t at = json.find("\"ended\": true"); at != std::string::npos;
+       at = json.find("\"ended\": true", at + 1)) {
+    ++ended;
+  }
+  for (size_t at = json.find("\"ended\": false"); at != std::string::npos;
+       at = json.find("\"ended\": false", at + 1)) {
+    ++notEnded;
+  }
+  EXPECT_EQ(ended, 1u) << json;
+  EXPECT_EQ(notEnded, 3u) << json;
+}
+
+TEST(ClientEndedBurns, TheVesselsDateIsItsEpochInDays) {
+  EXPECT_EQ(VesselMjd("<VesselData><epoch>4752000000</epoch></VesselData>"), 55000.0);
+  EXPECT_EQ(VesselMjd("<VesselData><epoch>4.752e+009</epoch></VesselData>"), 55000.0);
+  EXPECT_EQ(VesselMjd("<VesselData><name>x</name></VesselData>"), std::nullopt);
+  EXPECT_EQ(VesselMjd("<VesselData><epoch>soon</epoch></VesselData>"), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The console on a terminal (a pseudo-terminal here): the prompt, line
-// editing and history, progress of a long run, Ctrl-C ending the run and
-// not the session, Ctrl-D ending the session.
+// editing and history, Tab completion, progress of a long run, Ctrl-C
+// ending the run and not the session, Ctrl-D ending the session, and the
+// prompt drawn again after a line that another thread printed.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,8 +29,12 @@ using burnwise::test::TempDir;
 // kept as one text (escape sequences and all).
 class TerminalSim {
  public:
-  explicit TerminalSim(std::vector<std::string> args) {
+  explicit TerminalSim(std::vector<std::string> args, bool withTestModule = false) {
     CopySimRoot(dir_.Path() / "sim");
+    if (withTestModule) {
+      std::filesystem::copy_file(TEST_MODULE_PATH,
+                                 dir_.Path() / "sim" / "Modules" / "Plugin" / "TestModule.so");
+    }
     std::vector<std::string> argv = {(BinDir() / "simhost").string(), "--root",
                                      (dir_.Path() / "sim").string()};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -126,6 +132,56 @@ TEST(ConsoleTerminal, PromptHistoryProgressAndCtrlC) {
   sim.Type("status\r");  // the session went on
   EXPECT_NE(sim.WaitFor("end-status", before), std::string::npos) << sim.Text();
   sim.Type("\x04");  // Ctrl-D: the end of the input
+  EXPECT_EQ(sim.Wait(), 0) << sim.Text();
+}
+
+// Tab completes a command's name as far as the names agree, lists the
+// names where they part, and completes the name after "help".
+TEST(ConsoleTerminal, TabCompletesCommandNames) {
+  TerminalSim sim({"--fast", "--modules", "none"});
+  ASSERT_NE(sim.WaitFor("simhost> "), std::string::npos) << sim.Text();
+  const struct {
+    const char* keys;
+    const char* shows;  // what the terminal shows after the keys
+  } kCases[] = {
+      {"sta\t\r", "end-status"},                 // "status " completed and run
+      {"wa\t\r", "warp: 1\r\n"},                 // "warp " alone shows the warp
+      {"s\t", "save  sleep  status  step\r\n"},  // where the names part
+      {"\x15help mf\t\r", "  mfd modes: the modes there are"},
+      // As far as "window" and "windows" agree; the s makes it the second.
+      {"win\ts\r", "windows: 0\r\n"},
+  };
+  for (const auto& c : kCases) {
+    const size_t before = sim.Text().size();
+    sim.Type(c.keys);
+    EXPECT_NE(sim.WaitFor(c.shows, before), std::string::npos) << c.keys << "\n" << sim.Text();
+  }
+  sim.Type("\x15quit\r");
+  EXPECT_EQ(sim.Wait(), 0) << sim.Text();
+}
+
+// A line printed on stdout by another thread of the process (as a hosted
+// program prints its lines) comes above the prompt, which is drawn again
+// after it, and not after the prompt with none left for the next command.
+// In real time the test module prints it while the console waits at its
+// prompt.
+TEST(ConsoleTerminal, APromptFollowsALinePrintedByAnotherThread) {
+  TerminalSim sim({"--modules", "TestModule", "--quiet-log"}, true);
+  ASSERT_NE(sim.WaitFor("simhost> "), std::string::npos) << sim.Text();
+  sim.Type("mfd open TestLines\r");
+  ASSERT_NE(sim.WaitFor("mfd open: TestLines\r\n"), std::string::npos) << sim.Text();
+  sim.Type("mfd press 1\r");  // the test module prints from a thread of its own
+  const std::string kLine = "TestModule: button 1 pressed, said on stdout\r\n";
+  const size_t at = sim.WaitFor(kLine);
+  ASSERT_NE(at, std::string::npos) << sim.Text();
+  const std::string text = sim.Text();
+  const std::string kPrompt = "simhost> ";
+  // The line begins a terminal line of its own, the prompt cleared away.
+  EXPECT_TRUE(text.compare(at - 3, 3, "\x1b[K") == 0 || text[at - 1] == '\n')
+      << text.substr(at - 20, 20);
+  EXPECT_NE(text.compare(at - kPrompt.size(), kPrompt.size(), kPrompt), 0);
+  EXPECT_NE(sim.WaitFor(kPrompt, at + kLine.size()), std::string::npos) << sim.Text();
+  sim.Type("quit\r");
   EXPECT_EQ(sim.Wait(), 0) << sim.Text();
 }
 

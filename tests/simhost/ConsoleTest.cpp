@@ -14,6 +14,7 @@
 #include "host/shell/ConsoleOutput.h"
 #include "host/shell/MfdDisplays.h"
 #include "host/shell/MfdFrame.h"
+#include "tests/link/LoopbackPorts.h"
 #include "tests/simhost/SimhostTestSupport.h"
 #include "tests/support/SimProcess.h"
 
@@ -79,6 +80,11 @@ TEST(Console, AWrongCommandGetsOneLineAndTheSessionGoesOn) {
       "window wobble",
       "run 1e9",
       "until 1e9",
+      "status extra",
+      "quit now",
+      "mfd close 3",
+      "mfd modes all",
+      "help nosuch",
   };
   SimProcess sim(WithTestModule({"--fast", "--modules", "TestModule"}));
   ASSERT_TRUE(sim.WaitForOutput("^simhost ready$"));
@@ -185,19 +191,43 @@ TEST(Console, StatusGivesStableKeys) {
   EXPECT_EQ(status["focus"], "Explorer");
   EXPECT_EQ(status["ref"], "Earth");
   EXPECT_NEAR(std::stod(status["altitude"]), 300e3, 1.0);
+  // Apsides as radii and as heights above the surface (the body's radius
+  // is what radius and altitude differ by).
+  const double bodyRadius = std::stod(status["radius"]) - std::stod(status["altitude"]);
+  for (const char* apsis : {"apoapsis", "periapsis"}) {
+    EXPECT_NEAR(std::stod(status[std::string(apsis) + "-altitude"]),
+                std::stod(status[apsis]) - bodyRadius, 1e-6)
+        << apsis;
+  }
+  // The vessel alone, and the stack with the docked cargo pod.
   EXPECT_NEAR(std::stod(status["e"]), 0.0, 1e-6);
   // Each value carries its unit (none for counts, names and ratios).
-  const std::map<std::string, std::string> kUnits = {
-      {"mjd", " d"},      {"simt", " s"},        {"warp", " x"},  {"rpos", " m"},
-      {"rvel", " m/s"},   {"altitude", " m"},    {"i", " rad"},   {"period", " s"},
-      {"avel", " rad/s"}, {"propellant", " kg"}, {"mass", " kg"}, {"step", ""},
-      {"e", ""},          {"group0", ""}};
+  const std::map<std::string, std::string> kUnits = {{"mjd", " d"},
+                                                     {"simt", " s"},
+                                                     {"warp", " x"},
+                                                     {"rpos", " m"},
+                                                     {"rvel", " m/s"},
+                                                     {"altitude", " m"},
+                                                     {"i", " rad"},
+                                                     {"period", " s"},
+                                                     {"avel", " rad/s"},
+                                                     {"propellant", " kg"},
+                                                     {"mass", " kg"},
+                                                     {"step", ""},
+                                                     {"e", ""},
+                                                     {"group0", ""},
+                                                     {"apoapsis-altitude", " m"},
+                                                     {"periapsis-altitude", " m"},
+                                                     {"stack-mass", " kg"}};
   for (const auto& [key, unit] : kUnits) {
     const std::string& value = status[key];
     const size_t space = value.rfind(' ');
     const bool hasUnit = space != std::string::npos && std::isalpha(value[space + 1]);
     EXPECT_EQ(hasUnit ? value.substr(space) : std::string(), unit) << key << ": " << value;
   }
+  const double explorer = std::stod(status["mass"]);
+  EXPECT_EQ(status["mass"], "24000 kg");
+  EXPECT_EQ(status["stack-mass"], "26500 kg");
   sim.Send("warp 4");
   sim.Send("run 60");
   ASSERT_TRUE(sim.WaitForOutput("^run 60: "));
@@ -208,6 +238,9 @@ TEST(Console, StatusGivesStableKeys) {
   EXPECT_EQ(status["step"], "899");  // 60 s of 1/15 s steps, counted from 0
   sim.Send("focus Cargo");
   EXPECT_TRUE(sim.WaitForOutput("^focus: Cargo$"));
+  status = sim.Status();
+  EXPECT_NEAR(std::stod(status["mass"]) + explorer, std::stod(status["stack-mass"]), 1e-9);
+  EXPECT_EQ(status["stack-mass"], "26500 kg");  // the same stack seen from the pod
   sim.Send("delete Cargo");
   EXPECT_TRUE(sim.WaitForOutput("^deleted: Cargo$"));
   EXPECT_TRUE(sim.WaitForOutput("^event 60.00 s: vessel Cargo deleted$"));
@@ -316,12 +349,149 @@ TEST(ConsoleLogLine, EscapesControlCharactersAndCutsLongLines) {
             std::string(300, 'x') + " ... (10 more characters in simhost.log)");
 }
 
-TEST(Console, TheHelpOfTheCommandLine) {
-  SimProcess sim({"--help"});
-  EXPECT_EQ(sim.Wait(), 0);
-  EXPECT_TRUE(sim.WaitForOutput("--telemetry"));
-  SimProcess both({"--fast", "--realtime"});
-  EXPECT_NE(both.Wait(), 0);
+// Help and version on stdout with exit code 0; a command line simhost
+// cannot run is one line on stderr that names what was wrong, and exit
+// code 2, before anything starts.
+TEST(Console, TheCommandLineHelpVersionAndUsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string line;  // stdout's first line (code 0) or stderr's only one
+  } kCases[] = {
+      {{"--version"}, 0, "simhost 1.0 (the stand-in host of the Burnwise modules)"},
+      {{"--help"}, 0, "simhost: stand-in simulator host for the Burnwise modules"},
+      {{"--bogus"}, 2, "simhost: unknown option --bogus; see simhost --help"},
+      {{"-V"}, 2, "simhost: unknown option -V; see simhost --help"},
+      {{"--fast", "extra"}, 2, "simhost: unexpected argument extra; see simhost --help"},
+      {{"--dt", "abc"},
+       2,
+       "simhost: --dt: expects a number of seconds above 0, not \"abc\"; see simhost --help"},
+      {{"--dt", "0"},
+       2,
+       "simhost: --dt: expects a number of seconds above 0, not \"0\"; see simhost --help"},
+      {{"--fast", "--realtime"}, 2, "simhost: --realtime excludes --fast; see simhost --help"},
+      {{"--telemetry", "t.csv:0"},
+       2,
+       "simhost: --telemetry: N must be a whole number of steps from 1; see simhost --help"},
+  };
+  for (const auto& c : kCases) {
+    SimProcess sim(c.args);
+    EXPECT_EQ(sim.Wait(), c.code) << c.line;
+    const auto out = sim.Output();
+    const auto err = sim.Errors();
+    if (c.code == 0) {
+      ASSERT_FALSE(out.empty()) << c.line;
+      EXPECT_EQ(out.front(), c.line);
+      EXPECT_TRUE(err.empty()) << err.front();
+    } else {
+      EXPECT_EQ(err, std::vector<std::string>{c.line});
+      EXPECT_TRUE(out.empty()) << out.front();
+      EXPECT_FALSE(fs::exists(sim.LogPath())) << c.line;  // nothing started
+    }
+  }
+}
+
+// What the console answers, word for word, where a new user goes wrong or
+// asks for less than a command usually takes.
+TEST(Console, AnswersThatSayWhatToDo) {
+  const struct {
+    const char* line;
+    std::vector<std::string> answer;
+  } kCases[] = {
+      {"stauts",
+       {"error: unknown command \"stauts\"; did you mean status? (help lists the "
+        "commands)"}},
+      {"hlep", {"error: unknown command \"hlep\"; did you mean help? (help lists the commands)"}},
+      {"xyzzy", {"error: unknown command \"xyzzy\" (help lists the commands)"}},
+      {"help stat",
+       {"error: help: unknown command \"stat\"; did you mean status? (help lists "
+        "the commands)"}},
+      {"warp", {"warp: 1"}},
+      {"status extra", {"error: status takes no arguments (got \"extra\")"}},
+      {"mfd close now", {"error: mfd close takes no arguments (got \"now\")"}},
+      {"help warp",
+       {"warp [FACTOR]: set the time acceleration (alone: show it)",
+        "  FACTOR above 0; a module may lower it again as a burn comes near"}},
+      {"help focus", {"focus NAME: make a vessel the focus"}},
+  };
+  SimProcess sim(WithTestModule({"--fast", "--modules", "TestModule", "--quiet-log"}));
+  ASSERT_TRUE(sim.WaitForOutput("^simhost ready$"));
+  for (const auto& c : kCases) {
+    const size_t from = sim.Output().size();
+    ASSERT_TRUE(sim.Send(c.line));
+    ASSERT_TRUE(sim.Send("step 1"));
+    ASSERT_TRUE(sim.WaitForOutput("^step 1: ", std::chrono::seconds(10), from)) << c.line;
+    const auto out = sim.Output();
+    auto answer = Answers({out.begin() + long(from), out.end()});
+    answer.pop_back();  // the answer of "step 1"
+    EXPECT_EQ(answer, c.answer) << c.line;
+  }
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+// `help`: one line for each command there is (the host's windows and
+// dialogs add theirs), sorted by name, each beginning with its name;
+// `help NAME` gives that line and the rest.
+TEST(Console, HelpListsEveryCommandOnceSorted) {
+  SimProcess sim({"--fast", "--modules", "none"});
+  ASSERT_TRUE(sim.WaitForOutput("^simhost ready$"));
+  size_t from = sim.Output().size();
+  sim.Send("help");
+  sim.Send("step 1");
+  ASSERT_TRUE(sim.WaitForOutput("^step 1: ", std::chrono::seconds(10), from));
+  auto lines = Answers(sim.Output());
+  lines.erase(lines.begin(), lines.begin() + long(from));
+  lines.pop_back();
+  std::vector<std::string> names;
+  for (const auto& l : lines) names.push_back(l.substr(0, l.find_first_of(" :")));
+  const std::vector<std::string> kNames = {"cmd",   "delete", "focus",  "help",   "mfd",  "quit",
+                                           "run",   "save",   "sleep",  "status", "step", "type",
+                                           "until", "warp",   "window", "windows"};
+  EXPECT_EQ(names, kNames);
+  for (const auto& l : lines) EXPECT_EQ(l.rfind("help:", 0), std::string::npos) << l;
+
+  from = sim.Output().size();
+  sim.Send("help mfd");
+  sim.Send("step 1");
+  ASSERT_TRUE(sim.WaitForOutput("^step 1: ", std::chrono::seconds(10), from));
+  lines = Answers(sim.Output());
+  lines.erase(lines.begin(), lines.begin() + long(from));
+  lines.pop_back();
+  ASSERT_EQ(lines.size(), 7u);  // the summary and one line for each of the six actions
+  EXPECT_THAT(lines[0], ::testing::StartsWith("mfd open MODE | press N |"));
+  for (const char* action : {"open MODE", "press N", "buttons", "png FILE", "close", "modes"}) {
+    EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith(std::string("  mfd ") + action)))
+        << action;
+  }
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+// A port the link cannot take: after the module's own line, which stays as
+// it is, simhost's line names the address, the reason and the way out;
+// under --quiet-log too, where the module's line stays off the console.
+TEST(Console, AFailedListenIsExplainedOnTheConsole) {
+  const burnwise::test::TakenPort other;
+  ASSERT_NE(other.Port(), 0);
+  const std::string at = "127.0.0.1:" + std::to_string(other.Port());
+  const std::string note =
+      "simhost: the link could not listen on " + at +
+      ": the address is already in use (another simhost, or another program, holds the port); "
+      "start simhost with BURNWISE_LISTEN=127.0.0.1:PORT for another port (0 lets the system "
+      "pick one) and give burnwise-client the same setting";
+  for (const bool quiet : {false, true}) {
+    std::vector<std::string> args = {"--fast", "--modules", "Burnwise"};
+    if (quiet) args.push_back("--quiet-log");
+    SimProcess sim(args, {{"BURNWISE_LISTEN", at}});
+    ASSERT_TRUE(sim.WaitForOutput("^simhost ready$")) << quiet;
+    EXPECT_EQ(sim.Stop(), 0);
+    const auto out = sim.Output();
+    const auto ready = std::find(out.begin(), out.end(), "simhost ready");
+    std::vector<std::string> before(out.begin(), ready);
+    const std::vector<std::string> kLines = {"log: Burnwise Error: bind failed with error: 10048",
+                                             note};
+    EXPECT_EQ(before, quiet ? std::vector<std::string>{note} : kLines);
+    EXPECT_TRUE(sim.WaitForLog("^Burnwise Error: bind failed with error: 10048$"));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -113,6 +114,17 @@ TEST(ReadmeStory, TheConsoleAndClientLinesOfTheReadmeFlyTheBurn) {
     if (l.rfind("apoapsis: ", 0) == 0) apoapsis = std::stod(l.substr(10));
   }
   EXPECT_NEAR(apoapsis - 6671000, 357e3, 10e3);
+  // As the README reads it: the height above the Earth, and the stack's mass
+  // with the cargo pod beside the vessel's own.
+  std::map<std::string, double> last;
+  for (const auto& l : out) {
+    const size_t colon = l.find(": ");
+    if (colon != std::string::npos && l.find_first_of(" ") > colon) {
+      last[l.substr(0, colon)] = std::atof(l.c_str() + colon + 2);
+    }
+  }
+  EXPECT_NEAR(last["apoapsis-altitude"], 657e3, 10e3);
+  EXPECT_NEAR(last["stack-mass"] - last["mass"], 2500, 1e-6);
   EXPECT_TRUE(fs::is_regular_file(dir.Path() / "shot.png"));
   EXPECT_THAT(ReadFile(dir.Path() / "my.scn"), ::testing::HasSubstr("MANEUVER"));
 }

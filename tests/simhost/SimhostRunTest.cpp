@@ -1,9 +1,10 @@
 // The simhost executable end to end: the run sequence as the log shows it,
-// scenario round trips, bad and missing files.
+// scenario round trips, bad and missing files, the root's lock.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -204,6 +205,50 @@ TEST(SimhostRun, ABadScenarioLineIsLoggedWithFileAndLineAndTheRestLoads) {
   EXPECT_TRUE(sim.WaitForLog("^" + prefix + std::to_string(firstBad) + ": bad value for RPOS"));
   EXPECT_TRUE(sim.WaitForLog("^" + prefix + std::to_string(firstBad + 1) +
                              ": unknown vessel item \"WOBBLE\""));
+}
+
+}  // namespace
+
+namespace {
+
+// A second simhost on a root that a running one uses is refused with one
+// line naming the holder, before it writes anything there: the first one's
+// log stays whole. Once the first has ended, however it ended, the root is
+// free again.
+TEST(SimhostRun, ASecondSimhostOnTheSameRootIsRefused) {
+  enum class End { kQuit, kKilled };
+  for (const End end : {End::kQuit, End::kKilled}) {
+    SimProcess first({"--fast", "--modules", "none"});
+    ASSERT_TRUE(first.WaitForOutput("^simhost ready$"));
+    const std::string root = first.Root().string();
+    SimProcess::Options o;
+    o.passRoot = false;
+    o.args = {"--root", root, "--fast", "--modules", "none"};
+    SimProcess second(o);
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_EQ(second.Errors(), std::vector<std::string>{
+                                   "simhost: the simulator root " + root +
+                                   " is in use by simhost process " + std::to_string(first.Pid()) +
+                                   "; quit that one, or give this run a root of its own: "
+                                   "--root DIR, a copy of " +
+                                   root});
+    EXPECT_TRUE(second.Output().empty());
+
+    ASSERT_TRUE(first.Send("step 3"));
+    ASSERT_TRUE(first.WaitForOutput("^step 3: "));
+    const std::string log = ReadFile(first.LogPath());
+    EXPECT_EQ(log.find('\0'), std::string::npos);
+    EXPECT_THAT(log, ::testing::StartsWith("simhost: root " + root + "\n"));
+    if (end == End::kQuit) {
+      EXPECT_EQ(first.Stop(), 0);
+    } else {
+      ASSERT_EQ(::kill(first.Pid(), SIGKILL), 0);
+      EXPECT_EQ(first.Wait(), 128 + SIGKILL);
+    }
+    SimProcess third(o);
+    EXPECT_TRUE(third.WaitForOutput("^simhost ready$")) << int(end);
+    EXPECT_EQ(third.Stop(), 0);
+  }
 }
 
 }  // namespace

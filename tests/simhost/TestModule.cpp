@@ -1,8 +1,13 @@
 // A small module for the loader tests. Every entry point it runs writes a
 // "TestModule: ..." line to the host log; its scenario block is kept as read
-// and written back unchanged; its MFD mode "TestLines" draws a line and a text.
+// and written back unchanged; its MFD mode "TestLines" draws a line and a text,
+// and says on stdout, from a thread of its own and 30 steps later, which
+// button was pressed (as a hosted program prints its lines, whenever it likes).
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/api/HostApi.h"
@@ -12,6 +17,8 @@ namespace {
 int initCalls = 0;
 std::vector<std::string> block;  // the lines of the last scenario block read
 HINSTANCE initInstance = nullptr;
+std::atomic<long> preSteps{0};
+constexpr long kPrintAfterSteps = 30;
 
 void Log(const std::string& text) { oapiWriteLog(("TestModule: " + text).c_str()); }
 
@@ -22,16 +29,17 @@ class TestModuleObject : public oapi::Module {
   void clbkSimulationStart(int) override { Log("simulation start"); }
   void clbkSimulationEnd() override { Log("simulation end"); }
   void clbkPreStep(double, double, double) override {
-    if (steps++ == 0) Log("first pre-step");
+    if (preSteps++ == 0) Log("first pre-step");
   }
-
- private:
-  long steps = 0;
 };
 
 class TestLinesMfd : public MFD2 {
  public:
   TestLinesMfd(DWORD w, DWORD h, VESSEL* v) : MFD2(w, h, v) {}
+  ~TestLinesMfd() override {
+    closing_ = true;
+    for (auto& t : printers_) t.join();
+  }
   bool Update(oapi::Sketchpad* skp) override {
     Log("redraw");
     Title(skp, "Test Lines");
@@ -42,6 +50,14 @@ class TestLinesMfd : public MFD2 {
   }
   bool ConsumeButton(int bt, int event) override {
     Log("button " + std::to_string(bt) + " event " + std::to_string(event));
+    printers_.emplace_back([this, bt, due = preSteps.load() + kPrintAfterSteps] {
+      while (preSteps.load() < due) {
+        if (closing_) return;
+        std::this_thread::yield();
+      }
+      std::printf("TestModule: button %d pressed, said on stdout\n", bt);
+      std::fflush(stdout);
+    });
     InvalidateDisplay();
     return bt < 2;
   }
@@ -57,6 +73,10 @@ class TestLinesMfd : public MFD2 {
         std::to_string((wparam >> 16) & 0xFFFF) + (lparam ? " with vessel" : " without vessel"));
     return reinterpret_cast<OAPI_MSGTYPE>(mfd);
   }
+
+ private:
+  std::atomic<bool> closing_{false};
+  std::vector<std::thread> printers_;
 };
 
 }  // namespace

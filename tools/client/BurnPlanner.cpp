@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "tools/client/Commands.h"
+#include "tools/client/OptionChecks.h"
+#include "tools/client/PlanDocument.h"
 
 namespace burnwise::client {
 
@@ -242,11 +244,12 @@ int RunPlanBurn(LinkConnection& link, const PlanBurnRequest& request, std::ostre
   }
 
   const BurnWindow& w = *sizing.window;
-  if (!link.Send("03" + PlanDocument(w, body, *direction, request.deltaV))) {
-    return LinkFailure(link, "upload failed", err);
+  const std::string payload = PlanDocument(w, body, *direction, request.deltaV);
+  std::string held;
+  if (const int rc = UploadVerified(link, payload, ParsePlanDocument(payload), held, err);
+      rc != 0) {
+    return rc;
   }
-  const auto plan = link.Request("04");
-  if (!plan || plan->compare(0, 2, "04") != 0) return LinkFailure(link, "no plan read back", err);
 
   // One "key: value" a line, so that scripts can read the sizing.
   char line[640];
@@ -256,23 +259,32 @@ int RunPlanBurn(LinkConnection& link, const PlanBurnRequest& request, std::ostre
                 "mjdEnd: %.10f\nrefBody: %s\n",
                 p.emptyMass, p.fuelMass, p.thrust, p.isp, request.deltaV, w.seconds, w.propellant,
                 w.mjdStart, w.mjdEnd, body.c_str());
-  out << line << plan->substr(2) << "\n";
+  out << line << held << "\n";
   return 0;
+}
+
+void AddBurnOptions(CLI::App& cmd, PlanBurnRequest& request) {
+  cmd.add_option("--dir", request.direction,
+                 "prograde|retrograde|normal|antinormal|outward|inward|X,Y,Z")
+      ->required()
+      ->check(BurnDirectionName());
+  cmd.add_option("--dv", request.deltaV, "delta-v, m/s")
+      ->required()
+      ->check(FiniteNumber("a delta-v in m/s"));
+  auto* at = cmd.add_option("--at", request.atMjd, "start (or middle) as MJD")
+                 ->check(FiniteNumber("a date as MJD"));
+  auto* in = cmd.add_option("--in", request.inSeconds, "start (or middle) in seconds from now")
+                 ->check(FiniteNumber("a number of seconds from now"));
+  at->excludes(in);
+  cmd.add_option("--ref", request.refBody, "reference body (default: gravity reference)");
+  cmd.add_flag("--centred", request.centred, "put the window's middle at the given time");
 }
 
 void AddPlanBurnCommand(CLI::App& plan, std::function<bool(LinkConnection&)> connect,
                         int& exitCode) {
   auto request = std::make_shared<PlanBurnRequest>();
   CLI::App* burn = plan.add_subcommand("burn", "size one burn, upload it and read the plan back");
-  burn->add_option("--dir", request->direction,
-                   "prograde|retrograde|normal|antinormal|outward|inward|X,Y,Z")
-      ->required();
-  burn->add_option("--dv", request->deltaV, "delta-v, m/s")->required();
-  auto* at = burn->add_option("--at", request->atMjd, "start (or middle) as MJD");
-  auto* in = burn->add_option("--in", request->inSeconds, "start (or middle) in seconds from now");
-  at->excludes(in);
-  burn->add_option("--ref", request->refBody, "reference body (default: gravity reference)");
-  burn->add_flag("--centred", request->centred, "put the window's middle at the given time");
+  AddBurnOptions(*burn, *request);
   burn->callback([request, connect, &exitCode] {
     LinkConnection link;
     if (!connect(link)) {

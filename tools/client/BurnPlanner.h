@@ -71,6 +71,10 @@ struct PlanBurnRequest {
 int RunPlanBurn(LinkConnection& link, const PlanBurnRequest& request, std::ostream& out,
                 std::ostream& err);
 
+// The options of one burn ("plan burn", "plan add"), checked as they are
+// parsed.
+void AddBurnOptions(CLI::App& cmd, PlanBurnRequest& request);
+
 // Adds "burn" under the client's "plan" command. connect opens and greets
 // the link (printing its own failure line) and returns false when it could
 // not; exitCode receives RunPlanBurn's result.

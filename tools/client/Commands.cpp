@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "tools/client/BodyTreeText.h"
+#include "tools/client/EndedBurns.h"
 #include "tools/client/JsonAnswer.h"
+#include "tools/client/PlanDocument.h"
 
 namespace burnwise::client {
 namespace {
@@ -48,10 +50,8 @@ int Exchange(LinkConnection& link, const std::string& code, std::string& documen
   return kExitOk;
 }
 
-// Prints the answer's document as it came, or as JSON.
-int PrintRequest(LinkConnection& link, const std::string& code, bool json = false) {
-  std::string document;
-  if (const int rc = Exchange(link, code, document); rc != kExitOk) return rc;
+// Prints a document as it came, or as JSON.
+int PrintDocument(const std::string& document, bool json) {
   if (!json) {
     std::cout << document;
     return kExitOk;
@@ -60,6 +60,24 @@ int PrintRequest(LinkConnection& link, const std::string& code, bool json = fals
   if (!AnswerJson(document, text, error)) return Failure(error);
   std::cout << text;
   return kExitOk;
+}
+
+// Prints the answer's document.
+int PrintRequest(LinkConnection& link, const std::string& code, bool json = false) {
+  std::string document;
+  if (const int rc = Exchange(link, code, document); rc != kExitOk) return rc;
+  return PrintDocument(document, json);
+}
+
+// "plan get": the plan, each burn whose window has passed marked as ended
+// by the date of the vessel's data ("02").
+int PrintPlan(LinkConnection& link, bool json) {
+  std::string plan, vessel;
+  if (const int rc = Exchange(link, "04", plan); rc != kExitOk) return rc;
+  if (const int rc = Exchange(link, "02", vessel); rc != kExitOk) return rc;
+  const auto now = VesselMjd(vessel);
+  if (!now) return Failure("the vessel's data has no date; cannot tell which burns have ended");
+  return PrintDocument(json ? MarkEndedAsElements(plan, *now) : MarkEndedInXml(plan, *now), json);
 }
 
 // Checks an upload before it goes out: the server would cut it at a 0x03
@@ -83,8 +101,25 @@ int Upload(LinkConnection& link, const std::string& code, const std::string& pay
   return PrintRequest(link, readBack);
 }
 
+// A plan upload, read back and compared with what was sent: the module
+// keeps its old plan when it refuses one, and says why only in its log.
+int UploadPlan(LinkConnection& link, const std::string& payload) {
+  std::string document;
+  const int rc = UploadVerified(link, payload, ParsePlanDocument(payload), document, std::cerr);
+  std::cout << document;
+  return rc;
+}
+
+// The module flies a plan only for a vessel it has bound, and only the
+// vessel request binds one: the focus vessel, as "plan burn" binds it.
+int BindFocusVessel(LinkConnection& link) {
+  std::string document;
+  return Exchange(link, "02", document);
+}
+
 // "plan clear": an empty plan, and a read-back that shows the module took it.
 int ClearPlan(LinkConnection& link) {
+  if (const int rc = BindFocusVessel(link); rc != kExitOk) return rc;
   if (!link.Send(std::string("03") + kEmptyPlan)) {
     return Failure("upload failed: " + link.LastError());
   }
@@ -191,25 +226,39 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
 
   groups.plan = app.add_subcommand("plan", "the maneuver plan");
   groups.plan->require_subcommand(1);
-  AddPrinting(*groups.plan, "get", "print the stored plan (\"04\")", "04", connect, exitCode);
-  AddLinked(*groups.plan, "clear", "upload an empty plan (\"03\"), then print the stored plan",
+  auto planJson = std::make_shared<bool>(false);
+  AddLinked(*groups.plan, "get", "print the stored plan (\"04\"), burns that have ended marked",
+            connect, exitCode,
+            [planJson](LinkConnection& link) { return PrintPlan(link, *planJson); })
+      ->add_flag("--json", *planJson, kJsonHelp);
+  AddLinked(*groups.plan, "clear",
+            "bind the focus vessel (\"02\"), upload an empty plan (\"03\"), then print the "
+            "stored plan",
             connect, exitCode, ClearPlan);
   auto file = std::make_shared<std::string>();
   CLI::App* put = groups.plan->add_subcommand(
-      "put", "upload an ArrayOfManeuverData file (\"03\"), then print the stored plan");
-  put->add_option("FILE", *file, "the plan document")->required();
+      "put",
+      "bind the focus vessel (\"02\"), upload an ArrayOfManeuverData file (\"03\"), then "
+      "print the stored plan");
+  put->add_option("FILE", *file, "the plan document (- for standard input)")->required();
   put->callback([connect, &exitCode, file] {
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (*file != "-") in.open(*file, std::ios::binary);
+    if (*file != "-" && !in) {
       exitCode = Usage("cannot read " + *file);
       return;
     }
     std::ostringstream content;
-    content << in.rdbuf();
+    content << (*file == "-" ? std::cin.rdbuf() : in.rdbuf());
     const std::string payload = content.str();
     if ((exitCode = CheckUpload(payload)) != kExitOk) return;
     LinkConnection link;
-    exitCode = connect(link) ? Upload(link, "03", payload, "04") : kExitLinkFailure;
+    if (!connect(link)) {
+      exitCode = kExitLinkFailure;
+      return;
+    }
+    exitCode = BindFocusVessel(link);
+    if (exitCode == kExitOk) exitCode = UploadPlan(link, payload);
   });
 
   groups.targets = app.add_subcommand("targets", "the target list");

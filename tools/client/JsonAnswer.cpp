@@ -42,6 +42,7 @@ const Node* NextElement(const Node& n) {
 // the same double, and always with a point or an exponent, so that a reader
 // that types numbers sees a double for 16500 kg as for 16500.5 kg.
 std::string JsonNumber(const std::string& text) {
+  if (text == "true" || text == "false") return text;  // the client's own marks ("ended")
   const bool integer = !text.empty() && text.find_first_not_of("-0123456789") == std::string::npos;
   char* end = nullptr;
   if (integer) {

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -30,6 +32,20 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr double kAfterWindowSeconds = 30.0;
 // Two MJDs this close are the same step's (a step at 60 Hz is 1.9e-7 days).
 constexpr double kSameMjd = 1e-8;
+// simhost's frame: a step is this long times the warp it ran at.
+constexpr double kFrameSeconds = 1.0 / 60.0;
+// The nose this near the burn direction is lined up (the module's aligned
+// angle), degrees.
+constexpr double kLinedUpDeg = 0.01;
+// Steps at warp 1 between AA and a change of the controlled vessel mid-turn.
+constexpr int kRebindAfterSteps = 120;
+// Steps after that within which an attitude group should be firing.
+constexpr int kMaxStepsToFire = 600;
+// The later burns of a plan of three, and the rest of a replaced burn,
+// start this long after the burn before them ends.
+constexpr double kBurnGapSeconds = 600.0;
+constexpr char kEmptyPlan[] = "<ArrayOfManeuverData></ArrayOfManeuverData>";
+constexpr int kLetGoGroups[] = {0, 3, 4, 5, 6, 7, 8};
 
 // The default scenario's vessel: a Corvette with its cargo pod docked, in a
 // circular orbit 300 km up, at +x moving along +z (prograde +z, orbit normal
@@ -62,6 +78,42 @@ Vec BurnDirection(Vec dir, Vec r, Vec v) {
   return Unit(outward * dir.x + prograde * dir.y + normal * dir.z);
 }
 
+// The module's clock levels: the most warp with this long to the window.
+double ClockLevel(double secondsToWindow) {
+  if (secondsToWindow < 10) return 1;
+  if (secondsToWindow < 100) return 10;
+  if (secondsToWindow < 1000) return 100;
+  if (secondsToWindow < 10000) return 1000;
+  return HUGE_VAL;
+}
+
+// A burn of the plan as flown and judged.
+struct Window {
+  double mjdStart = 0, mjdEnd = 0;
+  Vec dir;  // burn frame
+  double deltaV = 0;
+  bool judgeDeltaV = true;  // false for a window cut short on purpose
+};
+
+std::string PlanDocument(const std::vector<Window>& windows) {
+  std::string doc = "<ArrayOfManeuverData>";
+  char m[600];
+  for (const Window& w : windows) {
+    std::snprintf(m, sizeof m,
+                  "<ManeuverData><mjdStart>%.10f</mjdStart><mjdEnd>%.10f</mjdEnd>"
+                  "<refBodyName>Earth</refBodyName><thrustDir><x>%.17g</x><y>%.17g</y>"
+                  "<z>%.17g</z></thrustDir><deltaV>%.6f</deltaV></ManeuverData>",
+                  w.mjdStart, w.mjdEnd, w.dir.x, w.dir.y, w.dir.z, w.deltaV);
+    doc += m;
+  }
+  return doc + "</ArrayOfManeuverData>";
+}
+
+bool Rebinds(FlightEvent e) {
+  return e == FlightEvent::kRebindMidTurn || e == FlightEvent::kRebindMidBurn;
+}
+bool MidBurn(FlightEvent e) { return e != FlightEvent::kNone && e != FlightEvent::kRebindMidTurn; }
+
 // One telemetry row: the state after a step and the levels held in it.
 struct Row {
   double mjd = 0;
@@ -70,6 +122,7 @@ struct Row {
   Vec omega;  // rad/s
   double propellant = 0;
   double mainLevel = 0;
+  double warp = 1;  // after the step
 };
 
 // Reads the telemetry stream (a FIFO) row by row on its own thread.
@@ -109,8 +162,8 @@ class TelemetryReader {
       size_t i = 0;
       for (std::string name; std::getline(header, name, ',');) column[name] = i++;
     }
-    const char* names[] = {"mjd", "rx",  "ry", "rz", "vx", "vy",         "vz",    "r13",
-                           "r23", "r33", "wx", "wy", "wz", "propellant", "group0"};
+    const char* names[] = {"mjd", "rx",  "ry", "rz", "vx", "vy",         "vz",     "r13",
+                           "r23", "r33", "wx", "wy", "wz", "propellant", "group0", "warp"};
     std::vector<size_t> at;
     for (const char* n : names) {
       const auto it = column.find(n);
@@ -144,7 +197,8 @@ class TelemetryReader {
               {f(7), f(8), f(9)},
               {f(10), f(11), f(12)},
               f(13),
-              f(14)};
+              f(14),
+              f(15)};
       {
         std::lock_guard<std::mutex> lock(m_);
         rows_.push_back(row);
@@ -215,6 +269,12 @@ std::string Scenario(const FlightCase& c) {
     << "  PROPELLANT 10000\n  DOCK 0 0 Cargo\nEND\n\n"
     << "BEGIN_VESSEL Cargo\n  CLASS CargoPod\n  REF Earth\n  RPOS 6671000 0 7.5\n"
     << "  RVEL 0 0 7728.921945822134\n  ROT -1 0 0 0 1 0 0 0 -1\n  AVEL 0 0 0\nEND\n";
+  // A second Corvette 2 km off, for the flights that change the controlled vessel.
+  if (Rebinds(c.event)) {
+    s << "\nBEGIN_VESSEL Other\n  CLASS Corvette\n  REF Earth\n  RPOS 6671000 2000 0\n"
+      << "  RVEL 0 0 7728.921945822134\n  ROT 1 0 0 0 1 0 0 0 1\n  AVEL 0 0 0\n"
+      << "  PROPELLANT 10000\nEND\n";
+  }
   return s.str();
 }
 
@@ -309,6 +369,168 @@ class Flight {
                    "mfd press " + std::to_string(button) + ": ");
   }
 
+  // Runs exchange on the link on a thread of its own while the host is
+  // stepped: in --fast the host steps only when told, and serves the link
+  // after a step. True when the exchange was.
+  bool OnLink(const std::function<bool()>& exchange) {
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::thread t([&] {
+      ok = exchange();
+      done = true;
+    });
+    while (!done) {
+      if (!Run("step 1")) break;
+      std::this_thread::sleep_for(2ms);
+    }
+    t.join();
+    return ok;
+  }
+
+  // The focus vessel's "status" lines as key and value.
+  std::map<std::string, std::string> Status() {
+    std::map<std::string, std::string> out;
+    const size_t from = sim_->Output().size();
+    if (!Command("status", "end-status")) return out;
+    const auto lines = sim_->Output();
+    for (size_t i = from; i < lines.size(); ++i) {
+      const auto colon = lines[i].find(": ");
+      if (colon != std::string::npos) out[lines[i].substr(0, colon)] = lines[i].substr(colon + 2);
+    }
+    return out;
+  }
+
+  static double Number(const std::map<std::string, std::string>& status, const std::string& key) {
+    const auto it = status.find(key);
+    return it == status.end() ? NAN : std::strtod(it->second.c_str(), nullptr);
+  }
+
+  // Explorer's groups 0 and 3-8 all at 0 in a status.
+  static bool LetGo(const std::map<std::string, std::string>& status) {
+    for (int g : kLetGoGroups) {
+      if (!(Number(status, "group" + std::to_string(g)) == 0.0)) return false;
+    }
+    return true;
+  }
+
+  // The vessel request binds the vessel in focus, as the planner's does.
+  bool BindFocus(burnwise::client::LinkConnection& link) {
+    return OnLink([&] {
+      const auto answer = link.Request("02");
+      return answer && answer->compare(0, 2, "02") == 0;
+    });
+  }
+
+  bool Upload(burnwise::client::LinkConnection& link, const std::string& document) {
+    return BindFocus(link) && OnLink([&] {
+             if (!link.Send("03" + document)) return false;
+             const auto plan = link.Request("04");
+             return plan && plan->compare(0, 2, "04") == 0;
+           });
+  }
+
+  // The sizing of a burn of dv from a vessel that holds fuel kg, at mjd.
+  std::optional<Window> Sized(double fuel, double dv, double mjd, const std::string& dir) const {
+    const burnwise::client::Propulsion p{emptyMass_, fuel, thrust_, isp_};
+    const auto sizing = burnwise::client::SizeBurn(p, dv, mjd, false);
+    if (!sizing.window) return std::nullopt;
+    return Window{sizing.window->mjdStart, sizing.window->mjdEnd, ParseDirection(dir), dv, true};
+  }
+
+  // The plan of three: the sized burn, then a normal and a retrograde one.
+  bool UploadThreeBurns(burnwise::client::LinkConnection& link, FlightResult& result) {
+    double fuel =
+        fuel_ - (windows_[0].mjdEnd - windows_[0].mjdStart) * kSecondsPerDay * thrust_ / isp_;
+    for (const char* dir : {"normal", "retrograde"}) {
+      const auto w =
+          Sized(fuel, c_.deltaV, windows_.back().mjdEnd + kBurnGapSeconds / kSecondsPerDay, dir);
+      if (!w) return Failed(result, "no window for the later burns"), false;
+      fuel -= (w->mjdEnd - w->mjdStart) * kSecondsPerDay * thrust_ / isp_;
+      windows_.push_back(*w);
+    }
+    return Upload(link, PlanDocument(windows_)) ||
+           (Failed(result, "the plan of three was not taken"), false);
+  }
+
+  // The upload's read-back has come: the module holds the new plan, and
+  // the steps from now on fly it. Steps before burnt while the link carried
+  // the upload.
+  bool TakenAt() {
+    eventMjd_ = Number(Status(), "mjd");
+    return std::isfinite(eventMjd_);
+  }
+
+  // Halfway through the window: the case's event.
+  bool MidBurnEvent(burnwise::client::LinkConnection& link, FlightResult& result) {
+    eventMjd_ = 0.5 * (windows_[0].mjdStart + windows_[0].mjdEnd);
+    if (!Run("until " + Format("%.12f", eventMjd_))) return false;
+    switch (c_.event) {
+      case FlightEvent::kAutoburnOff:
+        windows_[0].judgeDeltaV = false;
+        return Press(0);
+      case FlightEvent::kClearMidBurn:
+        windows_[0].judgeDeltaV = false;
+        if (!Upload(link, kEmptyPlan)) return Failed(result, "the clear was not taken"), false;
+        return TakenAt();
+      case FlightEvent::kReplaceMidBurn: {
+        windows_[0].judgeDeltaV = false;
+        const double fuel = Number(Status(), "propellant");
+        const auto rest =
+            Sized(fuel, c_.deltaV / 2, eventMjd_ + kBurnGapSeconds / kSecondsPerDay, c_.direction);
+        if (!rest) return Failed(result, "no window for the rest of the burn"), false;
+        windows_.push_back(*rest);
+        if (!Upload(link, PlanDocument({*rest}))) {
+          return Failed(result, "the replacement was not taken"), false;
+        }
+        return TakenAt();
+      }
+      case FlightEvent::kRebindMidBurn:
+        return Rebind(link, result);
+      default:
+        return true;
+    }
+  }
+
+  // Steps on until an attitude group of the focus vessel fires, so that
+  // the change of vessel comes while the autopilot holds one on.
+  bool UntilAttitudeFires() {
+    for (int i = 0; i < kMaxStepsToFire; ++i) {
+      const auto status = Status();
+      for (int g = 3; g <= 8; ++g) {
+        if (Number(status, "group" + std::to_string(g)) > 0) return true;
+      }
+      if (!Run("step 1")) return false;
+    }
+    return true;
+  }
+
+  // Focus on Other and its vessel request, then Explorer looked at a step
+  // later; the rest of the flight flies Other.
+  bool Rebind(burnwise::client::LinkConnection& link, FlightResult& result) {
+    const auto before = Status();  // Explorer, still in focus
+    eventMjd_ = Number(before, "mjd");
+    if (!Command("focus Other", "focus: ") || !BindFocus(link)) {
+      return Failed(result, "the other vessel was not bound"), false;
+    }
+    if (!Run("step 1") || !Command("focus Explorer", "focus: ")) return false;
+    const auto after = Status();
+    oldPropellant_ = Number(after, "propellant");
+    result.oldVesselLetGo = LetGo(after);
+    return Command("focus Other", "focus: ");
+  }
+
+  bool LookAtExplorerAtTheEnd(FlightResult& result) {
+    if (!Command("focus Explorer", "focus: ")) return false;
+    const auto end = Status();
+    result.oldVesselLetGo = result.oldVesselLetGo && LetGo(end);
+    result.oldVesselBurnt = oldPropellant_ - Number(end, "propellant");
+    double w[3] = {NAN, NAN, NAN};
+    std::sscanf(end.count("avel") ? end.at("avel").c_str() : "", "%lf %lf %lf", &w[0], &w[1],
+                &w[2]);
+    result.oldVesselRate = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    return true;
+  }
+
   bool FlyOnConsole(int port, FlightResult& result) {
     burnwise::client::LinkConnection link;
     if (!link.Connect("127.0.0.1", port, 20s) || !link.ReadGreeting(10s)) {
@@ -320,47 +542,48 @@ class Flight {
       return Failed(result, "the host did not set the warp"), false;
     }
 
-    // "plan burn" as the pilot runs it; in --fast the host steps only when
-    // told, so the answers it waits for are stepped out of the host here.
+    // "plan burn" as the pilot runs it.
     burnwise::client::PlanBurnRequest request;
     request.direction = c_.direction;
     request.deltaV = c_.deltaV;
     request.inSeconds = c_.leadSeconds;
     std::ostringstream out, err;
-    std::atomic<bool> planned{false};
     int code = -1;
-    std::thread planner([&] {
+    OnLink([&] {
       code = burnwise::client::RunPlanBurn(link, request, out, err);
-      planned = true;
+      return code == 0;
     });
-    while (!planned) {
-      if (!Run("step 1")) break;
-      std::this_thread::sleep_for(2ms);
-    }
-    planner.join();
     if (code != 0) {
       result.refusal = err.str();
       while (!result.refusal.empty() && result.refusal.back() == '\n') result.refusal.pop_back();
       return Failed(result, "not planned"), false;
     }
-    mjdStart_ = Field(out.str(), "mjdStart");
-    mjdEnd_ = Field(out.str(), "mjdEnd");
+    const Window first{Field(out.str(), "mjdStart"), Field(out.str(), "mjdEnd"),
+                       ParseDirection(c_.direction), c_.deltaV, true};
     emptyMass_ = Field(out.str(), "emptyMass");
-    if (!std::isfinite(mjdStart_) || !std::isfinite(mjdEnd_) || !std::isfinite(emptyMass_)) {
+    fuel_ = Field(out.str(), "fuelMass");
+    thrust_ = Field(out.str(), "mainEngineThrust");
+    isp_ = Field(out.str(), "mainEngineISP");
+    if (!std::isfinite(first.mjdStart) || !std::isfinite(first.mjdEnd) ||
+        !std::isfinite(emptyMass_)) {
       return Failed(result, "plan burn printed no window"), false;
     }
+    windows_ = {first};
+    if (c_.burns == 3 && !UploadThreeBurns(link, result)) return false;
 
     bool ok = Command("mfd open Burnwise", "mfd open: ") && Press(0) &&  // AB
               Press(1);                                                  // AA
     if (ok && c_.mode == WarpMode::kRaisedAfterAa) {
       ok = Run("step " + std::to_string(o_.stepsBeforeRaise)) && Warp(c_.warp);
     }
-    if (ok && c_.autoburnOffMidway) {
-      abOffAt_ = 0.5 * (mjdStart_ + mjdEnd_);
-      ok = Run("until " + Format("%.12f", abOffAt_)) && Press(0);
+    if (ok && c_.event == FlightEvent::kRebindMidTurn) {
+      ok = Run("step " + std::to_string(kRebindAfterSteps)) && UntilAttitudeFires() &&
+           Rebind(link, result);
     }
-    flightEnd_ = mjdEnd_ + kAfterWindowSeconds / kSecondsPerDay;
+    if (ok && MidBurn(c_.event)) ok = MidBurnEvent(link, result);
+    flightEnd_ = windows_.back().mjdEnd + kAfterWindowSeconds / kSecondsPerDay;
     ok = ok && Run("until " + Format("%.12f", flightEnd_));
+    if (ok && Rebinds(c_.event)) ok = LookAtExplorerAtTheEnd(result);
     if (!ok) return Failed(result, "the host did not fly to the window's end"), false;
     return true;
   }
@@ -371,15 +594,121 @@ class Flight {
       if (ch == ' ' || ch == '/' || ch == ',') ch = '_';
     }
     std::ofstream out(std::filesystem::path(o_.dumpDir) / (name + ".csv"));
-    out << "mjd,rx,ry,rz,vx,vy,vz,nosex,nosey,nosez,wx,wy,wz,propellant,main,offdeg\n";
+    out << "mjd,rx,ry,rz,vx,vy,vz,nosex,nosey,nosez,wx,wy,wz,propellant,main,warp,offdeg\n";
     const Vec dir = ParseDirection(c_.direction);
     out.precision(17);
     for (const Row& w : rows) {
       out << w.mjd << ',' << w.r.x << ',' << w.r.y << ',' << w.r.z << ',' << w.v.x << ',' << w.v.y
           << ',' << w.v.z << ',' << w.nose.x << ',' << w.nose.y << ',' << w.nose.z << ','
           << w.omega.x << ',' << w.omega.y << ',' << w.omega.z << ',' << w.propellant << ','
-          << w.mainLevel << ',' << AngleDeg(w.nose, BurnDirection(dir, w.r, w.v)) << '\n';
+          << w.mainLevel << ',' << w.warp << ',' << AngleDeg(w.nose, BurnDirection(dir, w.r, w.v))
+          << '\n';
     }
+  }
+
+  // The window a step belongs to: one it overlaps (the step that opens
+  // it may begin before it, the one that closes it end after it).
+  const Window* WindowOf(double mjdA, double mjdB) const {
+    for (const Window& w : windows_) {
+      if (mjdB > w.mjdStart - kSameMjd && mjdA < w.mjdEnd - kSameMjd) return &w;
+    }
+    return nullptr;
+  }
+
+  // The coast to the first window: time below the pilot's warp, and the
+  // part of it below what the clock's level allows while lined up.
+  void MeasureCoastStep(const Row& a, double seconds, bool& started, FlightResult& result) const {
+    const Window& w = windows_[0];
+    if (!(a.mjd < w.mjdStart)) return;
+    const double stepWarp = seconds / kFrameSeconds;
+    const double pilot = c_.warp * (1 - 1e-3);
+    // From the first step at the pilot's warp (after the raise, when raised).
+    started = started || stepWarp >= pilot;
+    if (!started) return;
+    result.coastSeconds += seconds;
+    if (stepWarp >= pilot) return;
+    result.belowPilotSeconds += seconds;
+    const double clock = ClockLevel((w.mjdStart - a.mjd) * kSecondsPerDay);
+    const bool linedUp = AngleDeg(a.nose, BurnDirection(w.dir, a.r, a.v)) <= kLinedUpDeg;
+    if (linedUp && stepWarp < std::min(c_.warp, clock) * (1 - 1e-3)) {
+      result.excessBelowSeconds += seconds;
+    }
+  }
+
+  // What the main engines did in each window of the plan.
+  struct Burnt {
+    bool ignited = false;
+    double along = 0;  // m/s along the window's direction
+    size_t lastBurn = 0;
+  };
+  struct Burns {
+    std::vector<Burnt> windows;
+    double outsideAfterEnd = 0;  // s: burning outside every window, after the last end before it
+  };
+
+  // One step with the engine on: the window it belongs to, or a step past
+  // the event or outside every window.
+  void AddBurningStep(const std::vector<Row>& rows, size_t i, double eventAt, Burns& burns,
+                      FlightResult& result) const {
+    const Row& a = rows[i - 1];
+    const Row& b = rows[i];
+    const Window* w = WindowOf(a.mjd, b.mjd);
+    // AB off, a clear or a replacement stopped the window being flown.
+    if (a.mjd >= eventAt - kSameMjd && (w == nullptr || w == &windows_[0])) {
+      ++result.burningStepsAfterEvent;
+      return;
+    }
+    if (w == nullptr) {
+      for (const Window& before : windows_) {
+        if (before.mjdEnd < a.mjd) {
+          burns.outsideAfterEnd =
+              std::max(burns.outsideAfterEnd, (b.mjd - before.mjdEnd) * kSecondsPerDay);
+        }
+      }
+      return;
+    }
+    Burnt& k = burns.windows[static_cast<size_t>(w - windows_.data())];
+    if (!k.ignited) {
+      k.ignited = result.ignited = true;
+      result.errorAtIgnitionDeg =
+          std::max(result.errorAtIgnitionDeg, AngleDeg(a.nose, BurnDirection(w->dir, a.r, a.v)));
+    }
+    k.lastBurn = i;
+    // The main engines' velocity change over the step: their thrust at the
+    // step's level over the mass, which falls evenly through the step
+    // (the attitude thrusters burn from the same tank), along the plan's
+    // direction at mid-step.
+    const double ma = emptyMass_ + a.propellant, mb = emptyMass_ + b.propellant;
+    const double seconds = (b.mjd - a.mjd) * kSecondsPerDay;
+    const double perMass = ma > mb ? std::log(ma / mb) / (ma - mb) : 1.0 / ma;
+    const double dv = b.mainLevel * mainThrust_ * seconds * perMass;
+    const Vec target = BurnDirection(w->dir, a.r, a.v) + BurnDirection(w->dir, b.r, b.v);
+    k.along += dv * std::cos(AngleDeg(a.nose + b.nose, target) * kDegree);
+  }
+
+  // Delta-v of the windows judged on it, and the engine at their ends.
+  void Summarise(const std::vector<Row>& rows, const Burns& burns, FlightResult& result) const {
+    double planned = 0, achieved = 0;
+    for (size_t k = 0; k < windows_.size(); ++k) {
+      if (!windows_[k].judgeDeltaV) continue;
+      planned += windows_[k].deltaV;
+      achieved += burns.windows[k].along;
+      if (!burns.windows[k].ignited) continue;
+      const size_t last = burns.windows[k].lastBurn;
+      const double off = (rows[last].mjd - windows_[k].mjdEnd) * kSecondsPerDay;
+      const double step = (rows[last].mjd - rows[last - 1].mjd) * kSecondsPerDay;
+      if (off - step >= result.engineOffAfterEnd - result.lastStepLength) {
+        result.engineOffAfterEnd = off;
+        result.lastStepLength = step;
+      }
+    }
+    if (burns.outsideAfterEnd > result.engineOffAfterEnd) {
+      result.engineOffAfterEnd = burns.outsideAfterEnd;
+      result.lastStepLength = 0;
+    }
+    result.plannedDeltaV = planned > 0 ? planned : c_.deltaV;
+    result.achievedDeltaV = planned > 0 ? achieved : burns.windows[0].along;
+    result.propellantLeft = rows.back().propellant;
   }
 
   void Measure(const std::vector<Row>& rows, FlightResult& result) const {
@@ -390,40 +719,24 @@ class Flight {
       return (void)Failed(result, "telemetry ends at mjd " + Format("%.9f", rows.back().mjd) +
                                       ", before the flight's end " + Format("%.9f", flightEnd_));
     }
-    const Vec dir = ParseDirection(c_.direction);
-    double along = 0;
-    size_t lastBurn = 0;
+    // After a change of vessel the telemetry follows the new focus: only
+    // the old vessel's rows count.
+    const double lastMjd = Rebinds(c_.event) ? eventMjd_ : HUGE_VAL;
+    const double eventAt = MidBurn(c_.event) && !Rebinds(c_.event) ? eventMjd_ : HUGE_VAL;
+    Burns burns;
+    burns.windows.resize(windows_.size());
+    bool coastStarted = false;
     for (size_t i = 1; i < rows.size(); ++i) {
       const Row& a = rows[i - 1];
       const Row& b = rows[i];
+      if (b.mjd > lastMjd + kSameMjd) break;
       // A world whose state is no longer a number has lost the vessel too.
       const double rate = Norm(b.omega);
       if (!(rate <= result.peakRate)) result.peakRate = rate;
-      if (!(b.mainLevel > 0)) continue;
-      if (!result.ignited) {
-        result.ignited = true;
-        result.errorAtIgnitionDeg = AngleDeg(a.nose, BurnDirection(dir, a.r, a.v));
-      }
-      lastBurn = i;
-      // The main engines' velocity change over the step: their thrust at the
-      // step's level over the mass, which falls evenly through the step
-      // (the attitude thrusters burn from the same tank), along the plan's
-      // direction at mid-step.
-      const double ma = emptyMass_ + a.propellant, mb = emptyMass_ + b.propellant;
-      const double seconds = (b.mjd - a.mjd) * kSecondsPerDay;
-      const double perMass = ma > mb ? std::log(ma / mb) / (ma - mb) : 1.0 / ma;
-      const double dv = b.mainLevel * mainThrust_ * seconds * perMass;
-      const Vec target = BurnDirection(dir, a.r, a.v) + BurnDirection(dir, b.r, b.v);
-      along += dv * std::cos(AngleDeg(a.nose + b.nose, target) * kDegree);
-      // AB went off after the step that reached abOffAt_ (the end of "until").
-      if (abOffAt_ > 0 && a.mjd >= abOffAt_ - kSameMjd) ++result.burningStepsAfterAbOff;
+      MeasureCoastStep(a, (b.mjd - a.mjd) * kSecondsPerDay, coastStarted, result);
+      if (b.mainLevel > 0) AddBurningStep(rows, i, eventAt, burns, result);
     }
-    result.achievedDeltaV = along;
-    result.propellantLeft = rows.back().propellant;
-    if (result.ignited) {
-      result.lastStepLength = (rows[lastBurn].mjd - rows[lastBurn - 1].mjd) * kSecondsPerDay;
-      result.engineOffAfterEnd = (rows[lastBurn].mjd - mjdEnd_) * kSecondsPerDay;
-    }
+    Summarise(rows, burns, result);
   }
 
   const FlightCase& c_;
@@ -431,9 +744,12 @@ class Flight {
   burnwise::test::TempDir fifoDir_;
   TelemetryReader* reader_ = nullptr;
   burnwise::test::SimProcess* sim_ = nullptr;
-  double mainThrust_ = NAN;
-  double mjdStart_ = NAN, mjdEnd_ = NAN, emptyMass_ = NAN;
-  double abOffAt_ = 0;
+  double mainThrust_ = NAN;  // N, from the class file
+  // From "plan burn": the vessel's masses and engines as the module reported them.
+  double emptyMass_ = NAN, fuel_ = NAN, thrust_ = NAN, isp_ = NAN;
+  std::vector<Window> windows_;  // the plan as flown, in order
+  double eventMjd_ = NAN;        // when the case's event came
+  double oldPropellant_ = NAN;   // kg in Explorer a step after it was let go
   double flightEnd_ = NAN;
 };
 
@@ -447,7 +763,26 @@ std::string FlightCase::Name() const {
   std::ostringstream s;
   s << direction << " " << offsetDeg << "deg w" << warp
     << (mode == WarpMode::kRaisedAfterAa && warp != 1 ? "-raised" : "") << " " << deltaV << "m/s"
-    << (autoburnOffMidway ? " AB-off" : "");
+    << (burns == 3 ? " 3-burns" : "");
+  switch (event) {
+    case FlightEvent::kAutoburnOff:
+      s << " AB-off";
+      break;
+    case FlightEvent::kRebindMidTurn:
+      s << " rebind-mid-turn";
+      break;
+    case FlightEvent::kRebindMidBurn:
+      s << " rebind-mid-burn";
+      break;
+    case FlightEvent::kReplaceMidBurn:
+      s << " replaced-mid-burn";
+      break;
+    case FlightEvent::kClearMidBurn:
+      s << " cleared-mid-burn";
+      break;
+    case FlightEvent::kNone:
+      break;
+  }
   if (leadSeconds != MatrixLead(warp)) s << " lead" << leadSeconds << "s";
   return s.str();
 }
@@ -471,13 +806,26 @@ Verdict Judge(const FlightCase& c, const FlightResult& r) {
   if (!r.refusal.empty()) miss("refused");
   if (!r.failure.empty()) miss(r.failure);
   if (!v.ok) return v;
-  if (!r.ignited) return miss("no ignition"), v;
-  if (!(r.errorAtIgnitionDeg <= kMaxIgnitionErrorDeg)) miss("pointing");
   if (!(r.peakRate <= kTumbleRate)) miss("tumble");
-  if (c.autoburnOffMidway) {
-    if (r.burningStepsAfterAbOff > 1) miss("engine on after AB off");
+  if (!(r.excessBelowSeconds <= kMaxExcessBelowShare * r.coastSeconds)) {
+    miss("kept below the pilot's warp");
+  }
+  if (c.event == FlightEvent::kRebindMidTurn || c.event == FlightEvent::kRebindMidBurn) {
+    if (!r.oldVesselLetGo) miss("old vessel's groups not at 0");
+    if (!(r.oldVesselBurnt <= 1e-9)) miss("old vessel burnt on");
+    if (!(r.oldVesselRate <= kTumbleRate)) miss("old vessel spun up");
+    // Mid-turn there is no burn before the change; mid-burn its start counts.
+    if (c.event == FlightEvent::kRebindMidBurn && !(r.errorAtIgnitionDeg <= kMaxIgnitionErrorDeg)) {
+      miss("pointing");
+    }
     return v;
   }
+  if (!r.ignited) return miss("no ignition"), v;
+  if (!(r.errorAtIgnitionDeg <= kMaxIgnitionErrorDeg)) miss("pointing");
+  if (c.event != FlightEvent::kNone && r.burningStepsAfterEvent > 1) {
+    miss("engine on after the burn was called off");
+  }
+  if (c.event == FlightEvent::kAutoburnOff || c.event == FlightEvent::kClearMidBurn) return v;
   if (!(std::fabs(r.achievedDeltaV - r.plannedDeltaV) <= kMaxDeltaVError * r.plannedDeltaV)) {
     miss("delta-v");
   }
@@ -491,8 +839,10 @@ std::vector<FlightCase> FullMatrix() {
   std::vector<FlightCase> cases;
   for (const char* d : directions) {
     for (double off : {90.0, 180.0}) {
-      for (double warp : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
+      for (double warp : {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0}) {
         for (WarpMode mode : {WarpMode::kBeforeUpload, WarpMode::kRaisedAfterAa}) {
+          // The host's top warp, raised after AA six hours ahead.
+          if (warp == 100000.0 && mode == WarpMode::kBeforeUpload) continue;
           if (warp == 1.0 && mode == WarpMode::kRaisedAfterAa) continue;
           for (double dv : {10.0, 100.0, 1000.0}) {
             FlightCase c;
@@ -515,16 +865,40 @@ std::vector<FlightCase> FullMatrix() {
       c.direction = "prograde";
       c.warp = warp;
       c.deltaV = dv;
-      c.autoburnOffMidway = true;
+      c.event = FlightEvent::kAutoburnOff;
       cases.push_back(c);
     }
+  }
+  // The controlled vessel changed mid-turn and mid-burn, the plan replaced
+  // and cleared mid-burn, a plan of three burns.
+  for (FlightEvent e : {FlightEvent::kRebindMidTurn, FlightEvent::kRebindMidBurn,
+                        FlightEvent::kReplaceMidBurn, FlightEvent::kClearMidBurn}) {
+    for (double warp : {1.0, 1000.0}) {
+      FlightCase c;
+      c.direction = "normal";
+      c.warp = warp;
+      c.mode = warp == 1.0 ? WarpMode::kBeforeUpload : WarpMode::kRaisedAfterAa;
+      c.deltaV = 100;
+      c.event = e;
+      cases.push_back(c);
+    }
+  }
+  for (double warp : {10.0, 1000.0, 10000.0}) {
+    FlightCase c;
+    c.direction = "prograde";
+    c.warp = warp;
+    c.mode = WarpMode::kRaisedAfterAa;
+    c.deltaV = 100;
+    c.leadSeconds = MatrixLead(warp);
+    c.burns = 3;
+    cases.push_back(c);
   }
   return cases;
 }
 
 std::vector<FlightCase> HardestCases() {
-  auto make = [](const char* d, double off, double warp, WarpMode mode, double dv, bool abOff,
-                 double lead = 0) {
+  auto make = [](const char* d, double off, double warp, WarpMode mode, double dv,
+                 FlightEvent event, double lead = 0) {
     FlightCase c;
     c.direction = d;
     c.offsetDeg = off;
@@ -532,31 +906,40 @@ std::vector<FlightCase> HardestCases() {
     c.mode = mode;
     c.deltaV = dv;
     c.leadSeconds = lead > 0 ? lead : MatrixLead(warp);
-    c.autoburnOffMidway = abOff;
+    c.event = event;
     return c;
   };
   return {
       // Warp raised as soon as AA is on: learning across the longer step.
-      make("prograde", 180, 10000, WarpMode::kRaisedAfterAa, 1000, false),
-      make("normal", 90, 10000, WarpMode::kRaisedAfterAa, 100, false),
-      make("outward", 90, 10000, WarpMode::kRaisedAfterAa, 10, false),
-      make("1,2,2", 90, 1000, WarpMode::kRaisedAfterAa, 100, false),
-      make("inward", 180, 100, WarpMode::kRaisedAfterAa, 10, false),
+      make("prograde", 180, 10000, WarpMode::kRaisedAfterAa, 1000, FlightEvent::kNone),
+      make("normal", 90, 10000, WarpMode::kRaisedAfterAa, 100, FlightEvent::kNone),
+      make("outward", 90, 10000, WarpMode::kRaisedAfterAa, 10, FlightEvent::kNone),
+      make("1,2,2", 90, 1000, WarpMode::kRaisedAfterAa, 100, FlightEvent::kNone),
+      make("inward", 180, 100, WarpMode::kRaisedAfterAa, 10, FlightEvent::kNone),
+      // The host's top warp raised after AA, six hours ahead: the turn
+      // brings it down, lined up it comes back.
+      make("normal", 90, 100000, WarpMode::kRaisedAfterAa, 100, FlightEvent::kNone),
       // High warp with an hour to go: too little time to turn at the rate limit.
-      make("normal", 90, 1000, WarpMode::kBeforeUpload, 1000, false),
+      make("normal", 90, 1000, WarpMode::kBeforeUpload, 1000, FlightEvent::kNone),
       // Autoburn switched off inside the window.
       // At warp 1 an hour ahead is 216,000 steps, more than a sanitizer
       // build flies in the test's minute; ten minutes leave the turn (under
       // a minute) as much time to settle, and the press mid-burn is the same.
-      make("prograde", 90, 1, WarpMode::kBeforeUpload, 100, true, 600),
-      make("prograde", 90, 1000, WarpMode::kBeforeUpload, 1000, true),
+      make("prograde", 90, 1, WarpMode::kBeforeUpload, 100, FlightEvent::kAutoburnOff, 600),
+      make("prograde", 90, 1000, WarpMode::kBeforeUpload, 1000, FlightEvent::kAutoburnOff),
+      // The controlled vessel changed mid-turn (at 1, where a group is
+      // held on for long) and mid-burn; the plan cleared mid-burn.
+      make("normal", 90, 1, WarpMode::kBeforeUpload, 100, FlightEvent::kRebindMidTurn, 600),
+      make("normal", 90, 1000, WarpMode::kRaisedAfterAa, 100, FlightEvent::kRebindMidBurn),
+      make("normal", 90, 1000, WarpMode::kRaisedAfterAa, 100, FlightEvent::kClearMidBurn),
   };
 }
 
 std::string TableHeader() {
   char line[300];
-  std::snprintf(line, sizeof line, "%-40s %10s %10s %10s %8s %10s %11s %8s  %s", "case", "ign.deg",
-                "dv.m/s", "plan.m/s", "dv.err%", "peak.rad/s", "off.end.s", "AB.steps", "verdict");
+  std::snprintf(line, sizeof line, "%-56s %8s %9s %8s %8s %10s %9s %6s %9s %7s  %s", "case",
+                "ign.deg", "dv.m/s", "plan.m/s", "dv.err%", "peak.rad/s", "off.end.s", "steps",
+                "below.s", "excess%", "verdict");
   return line;
 }
 
@@ -568,9 +951,12 @@ std::string TableRow(const FlightCase& c, const FlightResult& r) {
   char line[600];
   const double errPct =
       r.plannedDeltaV > 0 ? 100.0 * (r.achievedDeltaV - r.plannedDeltaV) / r.plannedDeltaV : NAN;
-  std::snprintf(line, sizeof line, "%-40s %10.4f %10.3f %10.1f %8.3f %10.5f %11.4f %8ld  %s",
-                c.Name().c_str(), r.errorAtIgnitionDeg, r.achievedDeltaV, r.plannedDeltaV, errPct,
-                r.peakRate, r.engineOffAfterEnd, r.burningStepsAfterAbOff, verdict.c_str());
+  const double excessPct = r.coastSeconds > 0 ? 100.0 * r.excessBelowSeconds / r.coastSeconds : 0.0;
+  std::snprintf(line, sizeof line,
+                "%-56s %8.4f %9.3f %8.1f %8.3f %10.5f %9.4f %6ld %9.0f %7.3f  %s", c.Name().c_str(),
+                r.errorAtIgnitionDeg, r.achievedDeltaV, r.plannedDeltaV, errPct, r.peakRate,
+                r.engineOffAfterEnd, r.burningStepsAfterEvent, r.belowPilotSeconds, excessPct,
+                verdict.c_str());
   return line;
 }
 

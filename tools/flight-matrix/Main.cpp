@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
   app.add_option("--filter", filter, "only cases whose name contains TEXT");
   app.add_flag("--list", list, "print the case names and stop");
   flight_matrix::FlyOptions options;
-  app.add_option("--dump", options.dumpDir, "write each case's telemetry rows as CSV here");
+  // A folder that is not there would take nothing and say nothing.
+  app.add_option("--dump", options.dumpDir, "write each case's telemetry rows as CSV here")
+      ->check(CLI::ExistingDirectory);
   app.add_option("--raise-after", options.stepsBeforeRaise,
                  "steps at warp 1 between AA on and the raised warp (default 30)")
       ->check(CLI::Range(1, 1000000));
