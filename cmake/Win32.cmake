@@ -2,7 +2,9 @@
 # prefix to run its programs in, and the test framework built from source
 # with the cross compiler (Debian ships it as source only for MinGW).
 if(NOT BURNWISE_WINEPREFIX)
-  message(FATAL_ERROR "configure the win32 build with cmake/toolchain-win32.cmake")
+  message(FATAL_ERROR "The win32 build is configured with cmake/toolchain-win32.cmake (preset "
+                      "win32). With Visual Studio, build the modules against the host's SDK: "
+                      "-DBURNWISE_ORBITER_SDK=<Orbitersdk folder> (docs/windows.md).")
 endif()
 
 # The prefix is made once per build tree. wineboot would offer to install

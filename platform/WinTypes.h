@@ -27,6 +27,8 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using INT_PTR = std::intptr_t;
+using WCHAR = wchar_t;
+using LPWSTR = WCHAR*;
 
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;

@@ -63,16 +63,18 @@ StepAngles MeasureAngles(const ManeuverData& m, const VECTOR3& v_global, const V
   const auto frame = MakeBurnFrame(v_global, r_global);
   if (!frame) return out;
   out.frameTurnRate = frame->turnRate;
+  // Without a direction (NaN or zero thrustDir) there is nothing to line up
+  // with, the bank reference included.
+  const auto dir_burn = BurnDirection(m.thrustDir);
+  if (!dir_burn) return out;
   const auto target_vessel =
-      UnitTarget(GlobalToVessel(vesselToGlobal, BurnToGlobal(*frame, m.thrustDir)));
-  // Without a target direction (NaN or zero thrustDir) there is nothing to
-  // line up with, the bank reference included.
+      UnitTarget(GlobalToVessel(vesselToGlobal, BurnToGlobal(*frame, *dir_burn)));
   if (!target_vessel) return out;
   const YawPitch yawPitch = YawPitchErrors(*target_vessel);
   out.angle[kYaw] = yawPitch.yaw;
   out.angle[kPitch] = yawPitch.pitch;
   const VECTOR3& reference_global =
-      std::fabs(m.thrustDir.y) >= std::fabs(m.thrustDir.z) ? frame->normal : frame->prograde;
+      std::fabs(dir_burn->y) >= std::fabs(dir_burn->z) ? frame->normal : frame->prograde;
   out.angle[kBank] = BankError(GlobalToVessel(vesselToGlobal, reference_global));
   return out;
 }

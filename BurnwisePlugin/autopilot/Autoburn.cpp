@@ -9,11 +9,15 @@
 #include <initializer_list>
 
 #include "autopilot/AttitudeLimits.h"
+#include "autopilot/BurnFrame.h"
 #include "core/BurnwiseCore.h"
+#include "core/HostText.h"
 
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
+constexpr char kNoDirection[] =
+    "Burnwise Error: main engine kept off: the maneuver's thrustDir has no direction";
 
 // Times to the next event, in days, below which the factor is capped.
 constexpr double kTenSecondsInDays = 0.00011574074074074075;
@@ -176,10 +180,17 @@ void BurnwiseCore::LimitTimeAcceleration(const ManeuverData& maneuver, double mj
 }
 
 void BurnwiseCore::ControlMainEngine(const ManeuverData& maneuver, double mjd) {
-  // A burn without a reference body has no direction to burn in: the
-  // engine stays off as in a step without a current maneuver.
-  const bool inWindow =
-      maneuver.refBody != nullptr && maneuver.mjdStart <= mjd && mjd <= maneuver.mjdEnd;
+  // A burn without a reference body, or with a thrustDir that points
+  // nowhere, has no direction to burn in: the engine stays off as in a
+  // step without a current maneuver.
+  bool inWindow = maneuver.refBody != nullptr && maneuver.mjdStart <= mjd && mjd <= maneuver.mjdEnd;
+  if (inWindow && !BurnDirection(maneuver.thrustDir)) {
+    inWindow = false;
+    if (!undirectedReported || !SameManeuver(*undirectedReported, maneuver)) {
+      undirectedReported = maneuver;
+      oapiWriteLog(HostText(kNoDirection));
+    }
+  }
   CommandGroup(THGROUP_MAIN, inWindow ? 1.0 : 0.0);
   mainEngineByAutopilot = inWindow;
 }

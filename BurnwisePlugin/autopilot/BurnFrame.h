@@ -23,12 +23,54 @@ namespace burn_frame_detail {
 
 inline VECTOR3 Scaled(const VECTOR3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 
-inline double Length(const VECTOR3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+// The largest magnitude of a's components; NaN when one is NaN.
+inline double LargestComponent(const VECTOR3& a) {
+  if (std::isnan(a.x) || std::isnan(a.y) || std::isnan(a.z)) return a.x + a.y + a.z;
+  return std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+}
 
-// a/len for a of length len, or none when the length is zero or not finite.
+// The power of two e that brings a's largest component m (> 0, finite)
+// into [0.5, 1). Scaling by 2^-e changes only exponents: exact, so a
+// direction of ordinary size gives the same bits as unscaled, and one of
+// any size gives squares that neither overflow (from about 1e154) nor
+// underflow (below about 1e-154). A component far below the largest may
+// lose its lowest bits, below anything a direction can tell.
+inline int ScaleExponent(double m) {
+  int e = 0;
+  std::frexp(m, &e);
+  return e;
+}
+
+inline VECTOR3 ScaledByPowerOfTwo(const VECTOR3& a, int e) {
+  return {std::ldexp(a.x, e), std::ldexp(a.y, e), std::ldexp(a.z, e)};
+}
+
+// |a| of any finite a; infinite where the length itself is beyond a
+// double, NaN when a has a NaN.
+inline double Length(const VECTOR3& a) {
+  const double m = LargestComponent(a);
+  if (!(m > 0.0) || !std::isfinite(m)) return m;
+  const int e = ScaleExponent(m);
+  const VECTOR3 b = ScaledByPowerOfTwo(a, -e);
+  return std::ldexp(std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z), e);
+}
+
+// a/len for a of length len, or none when the length is zero, not finite,
+// or so small that its reciprocal is not.
 inline std::optional<VECTOR3> Normalised(const VECTOR3& a, double len) {
   if (!(len > 0.0) || !std::isfinite(len)) return std::nullopt;
-  return Scaled(a, 1.0 / len);
+  const double inverse = 1.0 / len;
+  if (!std::isfinite(inverse)) return std::nullopt;
+  return Scaled(a, inverse);
+}
+
+// a scaled by a power of two so that its largest component lies in
+// [0.5, 1): the same direction, of a size safe to square; none when a is
+// zero or not finite.
+inline std::optional<VECTOR3> SafeSize(const VECTOR3& a) {
+  const double m = LargestComponent(a);
+  if (!(m > 0.0) || !std::isfinite(m)) return std::nullopt;
+  return ScaledByPowerOfTwo(a, -ScaleExponent(m));
 }
 
 // Rounding can push a cosine just past +-1, where acos has no value.
@@ -69,10 +111,21 @@ inline VECTOR3 GlobalToVessel(const MATRIX3& R, const VECTOR3& g) {
           R.m13 * g.x + R.m23 * g.y + R.m33 * g.z};
 }
 
-// The target direction w (vessel frame, any length) as a unit vector;
-// none when w is zero or not finite.
+// The target direction w (vessel frame, any finite length) as a unit
+// vector; none when w is zero or not finite.
 inline std::optional<VECTOR3> UnitTarget(const VECTOR3& w) {
-  return burn_frame_detail::Normalised(w, burn_frame_detail::Length(w));
+  using namespace burn_frame_detail;
+  const auto b = SafeSize(w);
+  if (!b) return std::nullopt;
+  return Normalised(*b, std::sqrt(b->x * b->x + b->y * b->y + b->z * b->z));
+}
+
+// The direction of a maneuver's thrustDir (burn frame, any finite length),
+// scaled by a power of two to a size that nothing after it overflows or
+// underflows with; none for the zero vector and for one that is not
+// finite, which point nowhere: no turn and no burn follow them.
+inline std::optional<VECTOR3> BurnDirection(const VECTOR3& thrustDir) {
+  return burn_frame_detail::SafeSize(thrustDir);
 }
 
 // Yaw and pitch error angles, rad, of the unit target u (vessel frame).

@@ -5,6 +5,7 @@
 
 #include "autopilot/AttitudeGroups.h"
 #include "core/BurnwiseCore.h"
+#include "core/HostText.h"
 
 namespace {
 
@@ -60,5 +61,5 @@ void BurnwiseCore::ReleaseCommandedGroups() {
   const char* name = vessel->GetName();
   const std::string line =
       kReleasedBefore + std::string(name ? name : "") + kReleasedAfter + GroupList(held) + ")";
-  oapiWriteLog(line.c_str());
+  oapiWriteLog(HostText(line.c_str()));
 }

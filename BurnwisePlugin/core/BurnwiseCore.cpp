@@ -35,7 +35,7 @@ BurnwiseCore::~BurnwiseCore() {
   if (coreInstance == this) coreInstance = nullptr;
 }
 
-void BurnwiseCore::clbkSimulationStart(int) {
+void BurnwiseCore::clbkSimulationStart(RenderMode) {
   Guarded("simulation start", [this] { OnSimulationStart(); });
 }
 
@@ -82,6 +82,7 @@ void BurnwiseCore::ResetAutopilotMemory() {
   mainEngineByAutopilot = false;
   commandedGroups = 0;
   warpMemory = {};
+  undirectedReported.reset();
 }
 
 void BurnwiseCore::OnSimulationEnd() {

@@ -33,7 +33,7 @@ class BurnwiseCore : public oapi::Module {
 
   // Host callbacks; each forwards to the operation below and lets no
   // exception escape into the host.
-  void clbkSimulationStart(int renderMode) override;
+  void clbkSimulationStart(RenderMode mode) override;
   void clbkSimulationEnd() override;
   void clbkPreStep(double simt, double simdt, double mjd) override;
   void clbkPostStep(double simt, double simdt, double mjd) override;
@@ -122,6 +122,7 @@ class BurnwiseCore : public oapi::Module {
   bool mainEngineByAutopilot = false;  // the autopilot last set the main engine running
   unsigned commandedGroups = 0;        // bit g: the autopilot holds group g of the bound vessel
   WarpMemory warpMemory;               // the pilot's factor and why the module changed it
+  std::optional<ManeuverData> undirectedReported;  // the burn without a direction last logged
   std::list<ManeuverData> plan;
   std::list<std::string> targets;
 

@@ -11,7 +11,8 @@ template <typename Work>
 void Guarded(const char* what, Work&& work) noexcept {
   const auto report = [what](const char* why) noexcept {
     try {
-      oapiWriteLog((std::string("Burnwise Error: ") + what + " failed: " + why).c_str());
+      std::string line = std::string("Burnwise Error: ") + what + " failed: " + why;
+      oapiWriteLog(line.data());
     } catch (...) {
       // Out of memory even for the line: nothing more can be told.
     }

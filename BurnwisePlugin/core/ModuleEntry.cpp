@@ -1,4 +1,6 @@
-// Exports of module Burnwise that the host looks up by name.
+// Exports of module Burnwise that the host looks up by name. The build date
+// export, ModuleDate, comes with the host's headers in this one source.
+#define ORBITER_MODULE
 #include <new>
 
 #include "core/BurnwiseCore.h"
@@ -9,7 +11,6 @@ int mfdModeId = 0;
 
 namespace {
 
-constexpr char kModuleDate[] = "Nov 14 2010";
 constexpr char kModeName[] = "Burnwise";
 constexpr int kModeKey = 0x31;
 
@@ -24,12 +25,11 @@ DLLCLBK void InitModule(HINSTANCE hDLL) {
   Guarded("creating the module object", [&] { core = new (std::nothrow) BurnwiseCore(hDLL); });
   Guarded("registering the module", [&] { oapiRegisterModule(core); });
   Guarded("registering the display mode", [] {
-    MFDMODESPEC given{kModeName, kModeKey, BurnwiseMFD::MsgProc};
+    // The host reads the name through the char* of its declaration.
+    MFDMODESPEC given{const_cast<char*>(kModeName), kModeKey, BurnwiseMFD::MsgProc};
     mfdModeId = oapiRegisterMFDMode(given);
   });
 }
 
 // Calls nothing and so cannot throw: no guard needed.
 DLLCLBK void ExitModule(HINSTANCE hDLL) { (void)hDLL; }
-
-DLLCLBK const char* ModuleDate() { return kModuleDate; }

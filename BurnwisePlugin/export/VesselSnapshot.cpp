@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
+#include "core/HostText.h"
 #include "link/AnswerDocument.h"
 
 namespace {
@@ -135,7 +136,7 @@ void AnswerVessel(BurnwiseCore& core, LinkServer& link, double mjd) {
   AnswerDocument(link, [&](XmlDocument& doc) {
     VesselData data{};
     if (!TakeVesselSnapshot(core, mjd, data)) {
-      oapiWriteLog(kNoFocus);
+      oapiWriteLog(HostText(kNoFocus));
       return;
     }
     doc.append_node(VesselDataElement(data, doc));

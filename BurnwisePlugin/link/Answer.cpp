@@ -11,7 +11,7 @@ int CommandCode(std::int32_t kind) {
   switch (kind) {
     case CelestialBodies:
       return 1;
-    case Vessel:
+    case RequestKind::Vessel:
       return 2;
     case ManeuverPlan:
       return 4;

@@ -1,5 +1,6 @@
 #include "link/HandleMessage.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <list>
@@ -52,7 +53,7 @@ bool Dispatch(LinkServer& link, char* text, int textLength) {
     case 1:
       return Request(link, CelestialBodies);
     case 2:
-      return Request(link, Vessel);
+      return Request(link, RequestKind::Vessel);
     case 3:
       if (coreInstance != nullptr) StorePlan(*coreInstance, payload);
       return false;
@@ -79,7 +80,10 @@ void LogFailure(const char* what) {
 bool HandleMessage(LinkServer& link, char* message, int length) {
   if (message == nullptr || length <= 0) return false;
   message[length - 1] = '\0';
-  LogMessage(message, static_cast<std::size_t>(length - 1));
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  if (link.logLimit.Admit(std::chrono::duration<double>(now).count())) {
+    LogMessage(message, static_cast<std::size_t>(length - 1));
+  }
   try {
     return Dispatch(link, message, length - 1);
   } catch (const std::exception& ex) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/HostText.h"
 #include "host/api/HostApi.h"
 #include "link/ListenSetting.h"
 #include "platform/Socket.h"
@@ -136,7 +137,7 @@ bool LinkServer::Start() {
 
   worker = platform::CreateThread(nullptr, 0, LinkWorker, this, 0, nullptr);
   if (worker == nullptr) {
-    oapiWriteLog(kThreadFailed);
+    oapiWriteLog(HostText(kThreadFailed));
     Shutdown();
     return false;
   }

@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "link/MessageLog.h"
 #include "platform/Event.h"
 #include "platform/Socket.h"
 #include "platform/WinTypes.h"
 
 enum LinkState : std::int32_t { NoClient = 0, Ready = 1, RequestPending = 2, AnswerReady = 3 };
 
+// In a namespace of its own: the host's headers declare a global class
+// Vessel, which a global enumerator of that name would collide with. The
+// kind is written RequestKind::Vessel; the other enumerators stay global.
+namespace request_kind {
 enum RequestKind : std::int32_t {
   None = 0,
   CelestialBodies = 1,
@@ -21,6 +26,12 @@ enum RequestKind : std::int32_t {
   ManeuverPlan = 3,
   TargetList = 4
 };
+}  // namespace request_kind
+using request_kind::CelestialBodies;
+using request_kind::ManeuverPlan;
+using request_kind::None;
+using request_kind::RequestKind;
+using request_kind::TargetList;
 
 // Room of a new answer buffer; it grows for larger documents.
 constexpr std::size_t kAnswerBufferSize = 32768;
@@ -61,8 +72,9 @@ struct LinkServer {
   // Guards clientSocket, so that Shutdown never acts on a socket the worker
   // has already closed (its number may have been given to a new one).
   std::mutex clientMutex;
-  SOCKET clientSocket;  // the connected client, or invalid
-  bool socketsStarted;  // WSAStartup succeeded; WSACleanup is owed
+  SOCKET clientSocket;       // the connected client, or invalid
+  MessageLogLimit logLimit;  // the log lines of the connected client's messages
+  bool socketsStarted;       // WSAStartup succeeded; WSACleanup is owed
 };
 
 // The link worker's thread entry; its argument is the LinkServer. Returns

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/HostText.h"
 #include "host/api/HostApi.h"
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
@@ -119,12 +120,13 @@ bool ServeClient(LinkServer& link, SOCKET client, MessageFraming& framing) {
   link.state.store(Ready, std::memory_order_release);
   framing.Clear();
   Outcome outcome = Greet(client);
-  // Once the client has left, what it sent is still handled (its uploads
-  // count), but no request of it is answered: nobody would read the answer.
+  // A client that has closed its sending side may still read: each of its
+  // requests is answered until a send fails. Once the client has gone,
+  // what it sent is still handled (its uploads count), but no request of it
+  // is answered: nobody would read the answer.
   bool departed = false;
   const auto handle = [&](char* message, int length) {
     if (!HandleMessage(link, message, length)) return true;
-    departed = departed || platform::PeerClosed(client);
     outcome = departed ? Outcome::Gone : AwaitAndSendAnswer(link, client);
     if (outcome == Outcome::Gone) {
       departed = true;
@@ -137,7 +139,7 @@ bool ServeClient(LinkServer& link, SOCKET client, MessageFraming& framing) {
     if (n <= 0) break;
     framing.Received(n, handle);
   }
-  if (outcome == Outcome::TimedOut) oapiWriteLog(kClientTooSlow);
+  if (outcome == Outcome::TimedOut) oapiWriteLog(HostText(kClientTooSlow));
   return !link.stopping.load();
 }
 
@@ -152,6 +154,7 @@ void Serve(LinkServer& link) {
     }
     if (!AdoptClient(link, client)) return;
     const bool goOn = ServeClient(link, client, framing);
+    link.logLimit.Flush();
     DropClient(link);
     if (!goOn) return;
   }
@@ -167,7 +170,7 @@ DWORD WINAPI LinkWorker(void* arg) {
     std::snprintf(line, sizeof line, kWorkerFailed, ex.what());
     oapiWriteLog(line);
   } catch (...) {
-    oapiWriteLog("Burnwise Error: link worker ended");
+    oapiWriteLog(HostText("Burnwise Error: link worker ended"));
   }
   return 0;
 }

@@ -2,12 +2,16 @@
 
 #include <cstdio>
 
+#include "core/HostText.h"
 #include "host/api/HostApi.h"
 
 namespace {
 
 // Every shown byte may take four characters (\xHH), and the length note.
 constexpr std::size_t kLineSize = kLoggedMessageBytes * 4 + 32;
+constexpr double kWindow_s = 1.0;
+constexpr char kLeftOut[] =
+    "Burnwise: %llu more messages of the client within a second, not logged";
 
 bool NeedsEscape(unsigned char c) { return c < 0x20 || c == 0x7F || c == '\\'; }
 
@@ -44,7 +48,7 @@ void LogMessage(const char* text, std::size_t length) {
     plain = !NeedsEscape(static_cast<unsigned char>(text[i]));
   }
   // Most messages are short requests: logged as they are, without a copy.
-  if (plain) return oapiWriteLog(text);
+  if (plain) return oapiWriteLog(HostText(text));
   char line[kLineSize];
   char* out = line;
   for (std::size_t i = 0; i < shown; ++i) {
@@ -61,4 +65,27 @@ void LogMessage(const char* text, std::size_t length) {
                   length);
   }
   oapiWriteLog(line);
+}
+
+bool MessageLogLimit::Admit(double now_s) {
+  if (!open_ || !(now_s - windowStart_s_ < kWindow_s)) {
+    Flush();
+    open_ = true;
+    windowStart_s_ = now_s;
+  }
+  if (logged_ < kLoggedMessagesPerSecond) {
+    ++logged_;
+    return true;
+  }
+  ++leftOut_;
+  return false;
+}
+
+void MessageLogLimit::Flush() {
+  if (leftOut_ > 0) {
+    char line[128];
+    std::snprintf(line, sizeof line, kLeftOut, static_cast<unsigned long long>(leftOut_));
+    oapiWriteLog(line);
+  }
+  *this = MessageLogLimit{};
 }

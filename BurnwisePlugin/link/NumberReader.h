@@ -16,6 +16,9 @@ enum class NumberForm {
 struct NumberRead {
   NumberForm form = NumberForm::None;
   double value = 0.0;  // set unless form is None
+  // Bytes read, leading white space and sign included: where the text
+  // after the number begins. 0 when form is None.
+  std::size_t length = 0;
 };
 
 // Reads text[0, size), which ends there or at its first NUL: leading white

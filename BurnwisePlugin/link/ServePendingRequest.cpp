@@ -11,7 +11,7 @@ void BurnwiseCore::ServePendingRequest(double mjd) {
     case CelestialBodies:
       AnswerCelestialBodies(*this, *link, mjd);
       break;
-    case Vessel:
+    case RequestKind::Vessel:
       AnswerVessel(*this, *link, mjd);
       break;
     case ManeuverPlan:

@@ -11,15 +11,15 @@ namespace {
 constexpr char kRoot[] = "ArrayOfString";
 constexpr char kEntry[] = "string";
 
-// What a name must not hold: control characters, which XML has no way to
-// carry (and 0x03 sent back would end the answer early), and line breaks,
-// which a scenario value cannot hold: a host writing the TARGETS line as
-// given would start new lines of the client's choosing. Tabs are text.
+// What a name must not hold beyond what XML does not allow (the upload's
+// reader refuses those): line breaks and double quotes, which a scenario
+// value cannot hold. A host writing the TARGETS line as given would start
+// new lines of the client's choosing at a line break, and the line keeps
+// each name between double quotes. Tabs are text.
 const char* Unstorable(const char* text, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\n' || c == '\r') return "a line break";
-    if (c < 0x20 && c != '\t') return "a control character";
+    if (text[i] == '\n' || text[i] == '\r') return "a line break";
+    if (text[i] == '"') return "a double quote";
   }
   return nullptr;
 }

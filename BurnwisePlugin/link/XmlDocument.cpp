@@ -12,18 +12,30 @@
 
 namespace {
 
-bool IsUtf8(const char* text, std::size_t size) { return FindInvalidUtf8(text, size) == size; }
+constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
+
+// What is wrong with a parsed value, or nullptr when nothing is.
+const char* ValueProblem(const char* text, std::size_t size) {
+  if (FindInvalidUtf8(text, size) != size) return "a character reference that is not UTF-8";
+  if (FindNonXmlCharacter(text, size) != size) {
+    return "a character reference to a character XML does not allow";
+  }
+  return nullptr;
+}
 
 // The first value of the parsed document (a text or an attribute value)
-// that is not UTF-8, or nullptr. Only character references can make one
-// out of a text that was UTF-8 before the parse.
-const char* FirstInvalidValue(XmlDocument& doc) {
+// that is not UTF-8 or holds a character XML does not allow, or nullptr.
+// Only character references can make one out of a text that was clean
+// before the parse.
+const char* FirstInvalidValue(XmlDocument& doc, const char*& problem) {
   XmlNode* const top = &doc;
   XmlNode* node = doc.first_node();
   while (node != nullptr) {
-    if (!IsUtf8(node->value(), node->value_size())) return node->value();
+    if ((problem = ValueProblem(node->value(), node->value_size())) != nullptr) {
+      return node->value();
+    }
     for (auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute()) {
-      if (!IsUtf8(a->value(), a->value_size())) return a->value();
+      if ((problem = ValueProblem(a->value(), a->value_size())) != nullptr) return a->value();
     }
     if (node->first_node() != nullptr) {
       node = node->first_node();
@@ -31,6 +43,38 @@ const char* FirstInvalidValue(XmlDocument& doc) {
     }
     while (node != top && node->next_sibling() == nullptr) node = node->parent();
     node = node == top ? nullptr : node->next_sibling();
+  }
+  return nullptr;
+}
+
+// The value of a character reference's digit as the parser takes it: the
+// hexadecimal letters count even in a decimal reference; -1 for no digit.
+int ReferenceDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The first character reference whose value lies beyond U+10FFFF, or
+// nullptr. The parser adds up the digits in an unsigned long, which wraps
+// at 32 bits on Windows and on 32-bit builds (and at 64 elsewhere):
+// "&#x100000041;" would come out as "A". So the digits are read here first,
+// as the parser reads them, and the reading stops once past U+10FFFF. Also
+// inside comments and CDATA, where nobody writes such a reference.
+const char* FindReferenceBeyondUnicode(const char* text) {
+  for (const char* p = std::strstr(text, "&#"); p != nullptr; p = std::strstr(p + 2, "&#")) {
+    const char* d = p + 2;
+    std::uint32_t base = 10;
+    if (*d == 'x') {
+      base = 16;
+      ++d;
+    }
+    std::uint32_t code = 0;
+    for (int digit; (digit = ReferenceDigit(*d)) >= 0; ++d) {
+      code = code * base + static_cast<std::uint32_t>(digit);
+      if (code > kLastCodePoint) return p;
+    }
   }
   return nullptr;
 }
@@ -72,7 +116,19 @@ UploadResult ParseUpload(XmlDocument& doc, char* text) {
     result.description = "text that is not UTF-8";
     return result;
   }
+  if (const std::size_t bad = FindNonXmlCharacter(text, length); bad != length) {
+    result.status = UploadStatus::NotXmlText;
+    result.offset = bad;
+    result.description = "a character XML does not allow";
+    return result;
+  }
   const bool references = std::strstr(text, "&#") != nullptr;
+  if (const char* bad = references ? FindReferenceBeyondUnicode(text) : nullptr) {
+    result.status = UploadStatus::NotXmlText;
+    result.offset = static_cast<std::size_t>(bad - text);
+    result.description = "a character reference beyond U+10FFFF";
+    return result;
+  }
   const NestingScan nesting = ScanNesting(text, kMaxUploadDepth);
   if (!nesting.within) {
     result.status = UploadStatus::TooDeep;
@@ -90,10 +146,11 @@ UploadResult ParseUpload(XmlDocument& doc, char* text) {
     result.offset = where != nullptr && where >= text ? static_cast<std::size_t>(where - text) : 0;
     return result;
   }
-  if (const char* bad = references ? FirstInvalidValue(doc) : nullptr; bad != nullptr) {
-    result.status = UploadStatus::NotUtf8;
+  const char* problem = nullptr;
+  if (const char* bad = references ? FirstInvalidValue(doc, problem) : nullptr; bad != nullptr) {
+    result.status = UploadStatus::NotXmlText;
     result.offset = static_cast<std::size_t>(bad - text);  // where its value was written
-    result.description = "a character reference that is not UTF-8";
+    result.description = problem;
     return result;
   }
   for (XmlNode* node = doc.first_node(); node != nullptr; node = node->next_sibling()) {

@@ -40,11 +40,12 @@ constexpr int kMaxUploadDepth = 256;
 
 // How reading an upload ended.
 enum class UploadStatus {
-  Ok,         // parsed; root is the first element
-  Malformed,  // the parser stopped: not well-formed XML
-  TooDeep,    // elements nested deeper than kMaxUploadDepth
-  NoRoot,     // well-formed, but without an element
-  NotUtf8,    // a byte, or a character reference, that is no UTF-8 text
+  Ok,          // parsed; root is the first element
+  Malformed,   // the parser stopped: not well-formed XML
+  TooDeep,     // elements nested deeper than kMaxUploadDepth
+  NoRoot,      // well-formed, but without an element
+  NotUtf8,     // a byte that is no UTF-8 text
+  NotXmlText,  // a character XML does not allow, raw or as a character reference
 };
 
 // The outcome of ParseUpload, with where in the text it was decided.
@@ -60,7 +61,8 @@ struct UploadResult {
 };
 
 // Parses an upload in place with parse flags 0. The text and every value
-// the parse gives (character references translated) must be UTF-8.
+// the parse gives (character references translated) must be UTF-8 made of
+// characters XML 1.0 allows.
 UploadResult ParseUpload(XmlDocument& doc, char* text);
 
 // Reading uploads: the first child element with exactly this name (or,

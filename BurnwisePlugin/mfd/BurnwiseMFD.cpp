@@ -1,11 +1,13 @@
 #include "mfd/BurnwiseMFD.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <numbers>
 
+#include "autopilot/BurnFrame.h"
 #include "core/BurnwiseCore.h"
 #include "core/Guarded.h"
 
@@ -18,6 +20,8 @@ constexpr char kNext[] = "Next Maneuver";
 constexpr char kType[] = "Type:";
 constexpr char kRef[] = "Ref:";
 constexpr char kNoBody[] = "-";  // a record whose body the host did not know
+// A thrustDir of zero (or not finite) points nowhere: it is not flown.
+constexpr char kNoDirection[] = "No direction";
 constexpr char kToEnd[] = "time to end of burn: %s";
 constexpr char kToStart[] = "time to burn: %s";
 constexpr char kAutoburn[] = "Autoburn";
@@ -53,7 +57,7 @@ int MarkerPixel(double centre, double angle, double lo, double hi) {
 
 void DrawManeuver(oapi::Sketchpad* skp, const ManeuverData& m, double now) {
   DrawText(skp, 5, 28, kType);
-  DrawText(skp, 60, 28, DirectionTypeWord(m.thrustDir));
+  DrawText(skp, 60, 28, BurnDirection(m.thrustDir) ? DirectionTypeWord(m.thrustDir) : kNoDirection);
   DrawText(skp, 200, 28, kRef);
   char name[50] = "";
   if (m.refBody != nullptr) {
@@ -145,8 +149,9 @@ bool BurnwiseMFD::ConsumeButton(int bt, int event) {
 }
 
 // The label and menu only read constant tables: nothing there can throw.
-const char* BurnwiseMFD::ButtonLabel(int bt) {
-  return bt >= 0 && bt < kButtons ? kLabels[bt] : nullptr;
+// The host only reads the label, through the char* of its declaration.
+char* BurnwiseMFD::ButtonLabel(int bt) {
+  return bt >= 0 && bt < kButtons ? const_cast<char*>(kLabels[bt]) : nullptr;
 }
 
 int BurnwiseMFD::ButtonMenu(const MFDBUTTONMENU** menu) const {
@@ -154,9 +159,10 @@ int BurnwiseMFD::ButtonMenu(const MFDBUTTONMENU** menu) const {
   return kButtons;
 }
 
-// The result is the display's address, so OAPI_MSGTYPE is as wide as a
-// pointer here.
-OAPI_MSGTYPE BurnwiseMFD::MsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
+// The result is the display's address in the host's int: the whole address
+// on the 32-bit host; a 64-bit host matches it with the display its MFD
+// constructor made.
+int BurnwiseMFD::MsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
   if (msg != OAPI_MSG_MFD_OPENED) return 0;
   const DWORD width = DWORD(wparam & 0xFFFF);
   const DWORD height = DWORD((wparam >> 16) & 0xFFFF);
@@ -165,5 +171,5 @@ OAPI_MSGTYPE BurnwiseMFD::MsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) 
   Guarded("opening a display", [&] {
     mfd = new (std::nothrow) BurnwiseMFD(width, height, reinterpret_cast<VESSEL*>(lparam));
   });
-  return reinterpret_cast<OAPI_MSGTYPE>(mfd);
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(mfd));
 }

@@ -10,12 +10,12 @@ class BurnwiseMFD : public MFD2 {
   ~BurnwiseMFD() override;
 
   bool ConsumeButton(int bt, int event) override;
-  const char* ButtonLabel(int bt) override;
+  char* ButtonLabel(int bt) override;
   int ButtonMenu(const MFDBUTTONMENU** menu) const override;
   bool Update(oapi::Sketchpad* skp) override;
 
   // Message procedure of the mode: message 1 creates a display.
-  static OAPI_MSGTYPE MsgProc(UINT msg, UINT mfd, WPARAM wparam, LPARAM lparam);
+  static int MsgProc(UINT msg, UINT mfd, WPARAM wparam, LPARAM lparam);
 };
 
 // Text of a span given in days, e.g. "2d 03h 04m 05.50s"; empty for 0.

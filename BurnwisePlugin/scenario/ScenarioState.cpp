@@ -1,11 +1,14 @@
 #include "scenario/ScenarioState.h"
 
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/BurnwiseCore.h"
 #include "core/Guarded.h"
+#include "core/HostText.h"
+#include "link/NumberReader.h"
+#include "link/Utf8.h"
 
 namespace {
 
@@ -22,7 +25,9 @@ constexpr char kBadManeuver[] = "Burnwise Error: scenario line skipped, not a ma
 constexpr std::size_t kLoggedLineBytes = 200;
 constexpr char kTargetLeftOut[] =
     "Burnwise Error: target %zu left out of the scenario: its name "
-    "holds a line break";
+    "holds %s";
+constexpr char kTargetNotRead[] =
+    "Burnwise Error: target %zu of the scenario left out: its name is no text XML allows";
 constexpr char kLineLeftOut[] =
     "Burnwise Error: scenario line %s left out: its value holds a "
     "line break";
@@ -40,7 +45,16 @@ void WriteLine(FILEHANDLE scn, const char* key, const std::string& value) {
     oapiWriteLog(line);
     return;
   }
-  oapiWriteScenario_string(scn, key, value.c_str());
+  oapiWriteScenario_string(scn, HostText(key), HostText(value.c_str()));
+}
+
+// Why a name would not read back from the TARGETS line, or nullptr: the
+// line keeps each name between double quotes, so a quote in one would cut
+// it and shift every name after it.
+const char* UnsavableName(const std::string& name) {
+  if (!FitsOneLine(name)) return "a line break";
+  if (name.find('"') != std::string::npos) return "a double quote";
+  return nullptr;
 }
 
 // The names that can be saved; each one left out is one log line.
@@ -49,15 +63,35 @@ std::vector<std::string> SavableTargets(const std::list<std::string>& targets) {
   std::size_t index = 0;
   for (const std::string& name : targets) {
     ++index;
-    if (FitsOneLine(name)) {
+    const char* problem = UnsavableName(name);
+    if (problem == nullptr) {
       names.push_back(name);
       continue;
     }
     char line[128];
-    std::snprintf(line, sizeof line, kTargetLeftOut, index);
+    std::snprintf(line, sizeof line, kTargetLeftOut, index, problem);
     oapiWriteLog(line);
   }
   return names;
+}
+
+// Appends the names read from a TARGETS line that "06" can send back: a
+// file written before uploads were checked may hold characters XML does
+// not allow, which would make every answer of the list malformed. Each one
+// left out is one log line.
+void AppendSendableTargets(BurnwiseCore& core, const std::vector<std::string>& names) {
+  std::size_t index = 0;
+  for (const std::string& name : names) {
+    ++index;
+    if (FindInvalidUtf8(name.data(), name.size()) == name.size() &&
+        FindNonXmlCharacter(name.data(), name.size()) == name.size()) {
+      core.AppendTarget(name);
+      continue;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, kTargetNotRead, index);
+    oapiWriteLog(line);
+  }
 }
 
 // The value of a line that begins with key: one character after the key,
@@ -70,12 +104,14 @@ bool StartsWith(const char* line, const char* key, std::size_t keyLength) {
   return std::strncmp(line, key, keyLength) == 0;
 }
 
-// One number as the scan's %lf reads it (leading blanks skipped).
+// One number by the link's rules (leading blanks skipped): a plan holds
+// finite decimal numbers only, so NaN, an infinity, hexadecimal or a value
+// beyond a double's range make the line no maneuver.
 bool ReadNumber(const char*& p, double& out) {
-  char* end = nullptr;
-  out = std::strtod(p, &end);
-  if (end == p) return false;
-  p = end;
+  const NumberRead read = ReadNumberText(p, std::strlen(p));
+  if (read.form != NumberForm::Decimal || !std::isfinite(read.value)) return false;
+  out = read.value;
+  p += read.length;
   return true;
 }
 
@@ -106,7 +142,7 @@ void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
     if (StartsWith(line, kVesselKey, sizeof kVesselKey - 1)) {
       const char* name = ValueAfter(line, sizeof kVesselKey - 1);
       // An unknown name gives no handle, and no host query is made with none.
-      const OBJHANDLE named = oapiGetVesselByName(name);
+      const OBJHANDLE named = oapiGetVesselByName(HostText(name));
       VESSEL* v = named != nullptr ? oapiGetVesselInterface(named) : nullptr;
       if (v == nullptr) v = oapiGetFocusInterface();
       core.BindVessel(v);
@@ -115,12 +151,13 @@ void LoadState(FILEHANDLE scn, BurnwiseCore& core) {
       if (auto record = ParseManeuverLine(value)) {
         core.AppendManeuver(*record);
       } else {
-        oapiWriteLog((kBadManeuver + std::string(line).substr(0, kLoggedLineBytes)).c_str());
+        oapiWriteLog(
+            HostText((kBadManeuver + std::string(line).substr(0, kLoggedLineBytes)).c_str()));
       }
     } else if (StartsWith(line, kTargetsKey, sizeof kTargetsKey - 1)) {
       const auto names = ReadTargetNames(ValueAfter(line, sizeof kTargetsKey - 1));
       core.ClearTargets();
-      for (const std::string& name : names) core.AppendTarget(name);
+      AppendSendableTargets(core, names);
     }
   }
 }
@@ -161,7 +198,7 @@ std::optional<ManeuverData> ParseManeuverLine(const char* value) {
       !ReadNumber(p, record.thrustDir.z) || !ReadNumber(p, record.deltaV)) {
     return std::nullopt;
   }
-  record.refBody = name.empty() ? nullptr : oapiGetGbodyByName(name.c_str());
+  record.refBody = name.empty() ? nullptr : oapiGetGbodyByName(HostText(name.c_str()));
   return record;
 }
 

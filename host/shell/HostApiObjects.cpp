@@ -71,7 +71,7 @@ OBJHANDLE oapiGetGbodyByIndex(int index) {
                  [h](size_t i) { return h->world.BodyAt(i); });
 }
 
-OBJHANDLE oapiGetGbodyByName(const char* name) {
+OBJHANDLE oapiGetGbodyByName(char* name) {
   HostState* h = Host("oapiGetGbodyByName");
   if (h == nullptr) return nullptr;
   return ByName("oapiGetGbodyByName", name, [h](const char* n) { return h->world.FindBody(n); });
@@ -109,13 +109,6 @@ void oapiGetGlobalPos(OBJHANDLE hObj, VECTOR3* pos) {
   if (!Output(pos, "oapiGetGlobalPos")) return;
   *pos = {0, 0, 0};
   if (Object* o = ResolveObject(h, hObj, "oapiGetGlobalPos")) *pos = ToApi(o->GlobalPos());
-}
-
-void oapiGetGlobalVel(OBJHANDLE hObj, VECTOR3* vel) {
-  HostState* h = Host("oapiGetGlobalVel", hObj);
-  if (!Output(vel, "oapiGetGlobalVel")) return;
-  *vel = {0, 0, 0};
-  if (Object* o = ResolveObject(h, hObj, "oapiGetGlobalVel")) *vel = ToApi(o->GlobalVel());
 }
 
 void oapiGetBarycentre(OBJHANDLE hObj, VECTOR3* bary) {
@@ -159,7 +152,7 @@ OBJHANDLE oapiGetVesselByIndex(int index) {
                  [h](size_t i) { return h->world.VesselAt(i); });
 }
 
-OBJHANDLE oapiGetVesselByName(const char* name) {
+OBJHANDLE oapiGetVesselByName(char* name) {
   HostState* h = Host("oapiGetVesselByName");
   if (h == nullptr) return nullptr;
   return ByName("oapiGetVesselByName", name, [h](const char* n) { return h->world.FindVessel(n); });
@@ -167,7 +160,7 @@ OBJHANDLE oapiGetVesselByName(const char* name) {
 
 VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel) {
   HostState* h = Host("oapiGetVesselInterface", hVessel);
-  Vessel* v = ResolveVessel(h, hVessel, "oapiGetVesselInterface");
+  simhost::Vessel* v = ResolveVessel(h, hVessel, "oapiGetVesselInterface");
   return v ? InterfaceOf(*h, v) : nullptr;
 }
 

@@ -27,11 +27,6 @@ double oapiGetSimTime() {
   return h ? h->world.SimTime() : 0.0;
 }
 
-double oapiGetSimStep() {
-  HostState* h = Host("oapiGetSimStep");
-  return h ? h->lastStepLength : 0.0;
-}
-
 double oapiGetSimMJD() {
   HostState* h = Host("oapiGetSimMJD");
   return h ? h->world.Mjd() : 0.0;
@@ -46,7 +41,7 @@ void oapiSetTimeAcceleration(double warp) {
   if (HostState* h = Host("oapiSetTimeAcceleration")) simhost::SetTimeAcc(*h, warp);
 }
 
-void oapiWriteLog(const char* line) {
+void oapiWriteLog(char* line) {
   // Also without a world: the window host's modules log before any exists.
   simhost::InjectedThrowPoint("oapiWriteLog");
   if (HostState* h = CurrentHost()) RecordCall(*h, nullptr, "oapiWriteLog");

@@ -141,7 +141,8 @@ void AnnounceNewVessel(HostState& host, Vessel* v) {
 void StartHostSimulation(HostState& host) {
   if (host.running) return;
   host.running = true;
-  ForEachModule("clbkSimulationStart", [](oapi::Module& m) { m.clbkSimulationStart(0); });
+  ForEachModule("clbkSimulationStart",
+                [](oapi::Module& m) { m.clbkSimulationStart(oapi::Module::RENDER_NONE); });
 }
 
 void EndHostSimulation(HostState& host) {

@@ -103,3 +103,10 @@ void EndHostSimulation(HostState& host);
 void StepHost(HostState& host);
 
 }  // namespace simhost
+
+// Host functions that module code does not call, and so not in host/api/:
+// the host's own tests and tools use them.
+DWORD oapiGetVesselCount();
+OBJHANDLE oapiGetVesselByIndex(int index);
+OBJHANDLE oapiGetFocusObject();
+bool oapiUnregisterMFDMode(int mode);

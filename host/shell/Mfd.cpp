@@ -5,15 +5,24 @@
 #include "host/shell/MfdPicture.h"
 #include "host/shell/ThrowInjection.h"
 
-MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), pV(vessel) {
+namespace {
+
+// The character cell of a display's standard font: 14-pixel lines on a
+// 400-pixel display (the layout the modes assume), half as wide as high.
+DWORD CharHeight(DWORD displayHeight) { return displayHeight >= 29 ? displayHeight * 14 / 400 : 1; }
+
+}  // namespace
+
+MFD::MFD(DWORD w, DWORD h, VESSEL* vessel)
+    : W(w), H(h), cw(CharHeight(h) / 2), ch(CharHeight(h)), pV(vessel), instr(nullptr) {
   simhost::InjectedThrowPoint("MFD::MFD");
+  simhost::NoteMfdConstructed(this);
 }
 MFD::~MFD() = default;
-void MFD::Update(HDC) {}
 bool MFD::ConsumeKeyBuffered(DWORD) { return false; }
 bool MFD::ConsumeKeyImmediate(char*) { return false; }
 bool MFD::ConsumeButton(int, int) { return false; }
-const char* MFD::ButtonLabel(int) { return nullptr; }
+char* MFD::ButtonLabel(int) { return nullptr; }
 int MFD::ButtonMenu(const MFDBUTTONMENU** menu) const {
   if (menu != nullptr) *menu = nullptr;
   return 0;
@@ -27,8 +36,8 @@ void MFD::InvalidateDisplay() {
   simhost::InvalidateMfd(this);
 }
 
-MFD2::MFD2(DWORD w, DWORD h, VESSEL* vessel) : MFD(w, h, vessel) {}
 MFD2::~MFD2() = default;
+void MFD2::Update(HDC) {}
 bool MFD2::Update(oapi::Sketchpad*) { return false; }
 
 void MFD2::Title(oapi::Sketchpad* skp, const char* title) const {
@@ -39,8 +48,4 @@ void MFD2::Title(oapi::Sketchpad* skp, const char* title) const {
 oapi::Font* MFD2::GetDefaultFont(DWORD fontidx) const {
   simhost::InjectedThrowPoint("MFD2::GetDefaultFont");
   return simhost::MfdFont(H, fontidx);
-}
-
-oapi::Pen* MFD2::GetDefaultPen(DWORD colidx, DWORD intens, DWORD style) const {
-  return simhost::MfdPen(colidx, intens, style);
 }

@@ -1,8 +1,10 @@
 #include "host/shell/MfdDisplays.h"
 
+#include <cstdint>
 #include <exception>
 #include <map>
 
+#include "host/shell/HostState.h"
 #include "host/shell/Log.h"
 #include "host/shell/MfdPicture.h"
 #include "host/shell/ThrowInjection.h"
@@ -13,7 +15,7 @@ namespace {
 
 struct Mode {
   MfdModeInfo info;
-  OAPI_MSGTYPE (*proc)(UINT, UINT, WPARAM, LPARAM);
+  int (*proc)(UINT, UINT, WPARAM, LPARAM);
   const void* library;  // base address of the library holding proc
 };
 
@@ -31,6 +33,8 @@ struct Registry {
   std::map<MfdId, Display> displays;
   int nextModeId = 1;
   MfdId nextDisplayId = 1;
+  bool opening = false;           // a mode's procedure is opening a display
+  std::vector<MFD*> constructed;  // MFD objects made meanwhile
 };
 
 Registry& R() {
@@ -52,7 +56,22 @@ void Destroy(Display& d) {
   d.picture.reset();
 }
 
+// The display a mode's procedure returned: the object made during the call
+// whose address ends in the returned bits (all of them on a 32-bit host).
+MFD* ConstructedDisplay(int result) {
+  MFD* found = nullptr;
+  for (MFD* m : R().constructed) {
+    if (static_cast<int>(reinterpret_cast<std::intptr_t>(m)) == result) found = m;
+  }
+  R().constructed.clear();
+  return found;
+}
+
 }  // namespace
+
+void NoteMfdConstructed(MFD* mfd) {
+  if (R().opening) R().constructed.push_back(mfd);
+}
 
 }  // namespace simhost
 
@@ -64,9 +83,18 @@ int oapiRegisterMFDMode(MFDMODESPEC& given) {
     return 0;
   }
   const void* library = platform::InstanceOfAddress(reinterpret_cast<const void*>(given.msgproc));
-  Mode m{{R().nextModeId++, given.name, given.key}, given.msgproc, library};
+  Mode m{{R().nextModeId++, given.name, int(given.key)}, given.msgproc, library};
   R().modes.push_back(m);
   return m.info.id;
+}
+
+// Modes with a context get a different opening message, which no module
+// here uses: they are refused rather than opened in the wrong way.
+int oapiRegisterMFDMode(MFDMODESPECEX& given) {
+  simhost::WriteLogLine(std::string("simhost: oapiRegisterMFDMode: mode \"") +
+                        (given.name ? given.name : "") +
+                        "\" with a context is not served by this host");
+  return 0;
 }
 
 bool oapiUnregisterMFDMode(int mode) {
@@ -112,18 +140,25 @@ MfdId OpenMfdDisplay(const std::string& mode, int width, int height, VESSEL* ves
   }
   const MfdId id = R().nextDisplayId++;
   const WPARAM wparam = WPARAM(width & 0xFFFF) | (WPARAM(height & 0xFFFF) << 16);
-  OAPI_MSGTYPE result = 0;
+  int result = 0;
+  R().constructed.clear();
+  R().opening = true;
   try {
     result = found->proc(OAPI_MSG_MFD_OPENED, UINT(id), wparam, reinterpret_cast<LPARAM>(vessel));
   } catch (...) {
     result = 0;
   }
+  R().opening = false;
   if (result == 0) {
     WriteLogLine("simhost: MFD mode \"" + mode + "\" created no display");
     return -1;
   }
-  Display d{id,    found->info.id, reinterpret_cast<MFD*>(result),
-            width, height,         MakeMfdPicture(width, height)};
+  MFD* object = ConstructedDisplay(result);
+  if (object == nullptr) {
+    WriteLogLine("simhost: MFD mode \"" + mode + "\" returned no display it made");
+    return -1;
+  }
+  Display d{id, found->info.id, object, width, height, MakeMfdPicture(width, height)};
   R().displays.emplace(id, d);
   return id;
 }

@@ -48,5 +48,10 @@ bool WriteMfdPng(MfdId id, const std::string& path);
 
 // Called by MFD::InvalidateDisplay.
 void InvalidateMfd(const MFD* mfd);
+// Called by the MFD constructor: a mode's procedure returns its display as
+// an int, which on a 64-bit host holds only the low half of the address;
+// the display is the object constructed during the call whose address
+// ends in those bits.
+void NoteMfdConstructed(MFD* mfd);
 
 }  // namespace simhost

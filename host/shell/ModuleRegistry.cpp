@@ -98,7 +98,7 @@ bool LoadModuleLibrary(const std::string& path) {
   m.name = name;
   m.path = path;
   m.library = lib;
-  m.moduleDate = Symbol<const char* (*)()>(lib, "ModuleDate");
+  m.moduleDate = Symbol<char* (*)()>(lib, "ModuleDate");
   m.moduleVersion = Symbol<int (*)()>(lib, "GetModuleVersion");
   m.saveState = Symbol<void (*)(FILEHANDLE)>(lib, "opcSaveState");
   m.loadState = Symbol<void (*)(FILEHANDLE)>(lib, "opcLoadState");

@@ -27,7 +27,7 @@ struct LoadedModule {
   void* library = nullptr;
   HINSTANCE instance = nullptr;
   bool initialised = false;
-  const char* (*moduleDate)() = nullptr;
+  char* (*moduleDate)() = nullptr;  // the SDK block's type
   int (*moduleVersion)() = nullptr;
   void (*saveState)(FILEHANDLE) = nullptr;
   void (*loadState)(FILEHANDLE) = nullptr;

@@ -77,7 +77,9 @@ class Parser {
       data_.moduleBlocks.back().lines.push_back(item);
       return;
     }
-    if (block_ == Block::Desc) {
+    // A description line that begins a block means the description has no
+    // END: it is reported below, and the block is read, not swallowed.
+    if (block_ == Block::Desc && item.rfind("BEGIN_", 0) != 0) {
       if (Trim(item) == "END") {
         block_ = Block::None;
       } else {

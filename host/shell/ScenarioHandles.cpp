@@ -68,7 +68,7 @@ const std::vector<std::string>& ScenarioBlockHandle::Lines() const { return stat
 
 }  // namespace simhost
 
-void oapiWriteScenario_string(FILEHANDLE scn, const char* item, const char* string) {
+void oapiWriteScenario_string(FILEHANDLE scn, char* item, char* string) {
   simhost::InjectedThrowPoint("oapiWriteScenario_string");
   auto* s = simhost::Lookup(scn, "oapiWriteScenario_string");
   if (s == nullptr) return;

@@ -7,12 +7,15 @@
 
 using namespace simhost;
 
+// The host's declarations return some handles as `const OBJHANDLE`.
+#pragma GCC diagnostic ignored "-Wignored-qualifiers"
+
 namespace {
 
 // The call's host and vessel (nullptr with a log line when it is gone).
 struct Call {
   HostState* host;
-  Vessel* vessel;
+  simhost::Vessel* vessel;
 };
 
 Call Begin(OBJHANDLE handle, const char* function) {
@@ -43,63 +46,74 @@ const Thruster* ThrusterOf(const Call& c, THRUSTER_HANDLE th, const char* functi
 
 }  // namespace
 
-VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel) : hVessel_(hVessel) { (void)fmodel; }
-VESSEL::~VESSEL() = default;
+// This host keeps the vessel's handle (its world object) in the field that
+// names the host's own vessel record.
+VESSEL::VESSEL(const OBJHANDLE hVessel, int fmodel)
+    : vessel(static_cast<::Vessel*>(hVessel)), flightmodel(short(fmodel)), version(0) {}
 
-OBJHANDLE VESSEL::GetHandle() const {
-  if (HostState* h = CurrentHost()) RecordCall(*h, hVessel_, "GetHandle");
-  return hVessel_;
+const OBJHANDLE VESSEL::GetHandle() const {
+  if (HostState* h = CurrentHost()) RecordCall(*h, vessel, "GetHandle");
+  return vessel;
 }
 
-const char* VESSEL::GetName() const {
-  Call c = Begin(hVessel_, "GetName");
-  return c.vessel ? c.vessel->Name().c_str() : "";
+// The name stays the vessel's own text; the host's declaration makes it a
+// char* that the module only reads. A vessel that is gone gives "".
+namespace {
+char* NameText(const std::string* name) {
+  static char empty[] = "";
+  return name ? const_cast<char*>(name->c_str()) : empty;
+}
+}  // namespace
+
+char* VESSEL::GetName() const {
+  Call c = Begin(vessel, "GetName");
+  return NameText(c.vessel ? &c.vessel->Name() : nullptr);
 }
 
-const char* VESSEL::GetClassName() const {
-  Call c = Begin(hVessel_, "GetClassName");
-  return c.vessel ? c.vessel->ClassName().c_str() : "";
+char* VESSEL::GetClassName() const {
+  Call c = Begin(vessel, "GetClassName");
+  return NameText(c.vessel ? &c.vessel->ClassName() : nullptr);
 }
 
 double VESSEL::GetMass() const {
-  Call c = Begin(hVessel_, "GetMass");
+  Call c = Begin(vessel, "GetMass");
   return c.vessel ? c.vessel->Mass() : 0.0;
 }
 
 double VESSEL::GetEmptyMass() const {
-  Call c = Begin(hVessel_, "GetEmptyMass");
+  Call c = Begin(vessel, "GetEmptyMass");
   return c.vessel ? c.vessel->EmptyMass() : 0.0;
 }
 
 double VESSEL::GetFuelMass() const {
-  Call c = Begin(hVessel_, "GetFuelMass");
+  Call c = Begin(vessel, "GetFuelMass");
   return c.vessel ? c.vessel->Propellant() : 0.0;
 }
 
 double VESSEL::GetMaxFuelMass() const {
-  Call c = Begin(hVessel_, "GetMaxFuelMass");
+  Call c = Begin(vessel, "GetMaxFuelMass");
   return c.vessel ? c.vessel->MaxPropellant() : 0.0;
 }
 
-OBJHANDLE VESSEL::GetGravityRef() const {
-  Call c = Begin(hVessel_, "GetGravityRef");
+const OBJHANDLE VESSEL::GetGravityRef() const {
+  Call c = Begin(vessel, "GetGravityRef");
   if (c.vessel == nullptr) return nullptr;
   const Body* ref = c.host->world.GravityRef(*c.vessel);
   return ref ? const_cast<Object*>(static_cast<const Object*>(ref)) : nullptr;
 }
 
 void VESSEL::GetGlobalPos(VECTOR3& pos) const {
-  Call c = Begin(hVessel_, "GetGlobalPos");
+  Call c = Begin(vessel, "GetGlobalPos");
   pos = c.vessel ? ToApi(c.vessel->GlobalPos()) : VECTOR3{0, 0, 0};
 }
 
 void VESSEL::GetGlobalVel(VECTOR3& vel) const {
-  Call c = Begin(hVessel_, "GetGlobalVel");
+  Call c = Begin(vessel, "GetGlobalVel");
   vel = c.vessel ? ToApi(c.vessel->GlobalVel()) : VECTOR3{0, 0, 0};
 }
 
 void VESSEL::GetRelativePos(OBJHANDLE hRef, VECTOR3& pos) const {
-  Call c = Begin(hVessel_, "GetRelativePos");
+  Call c = Begin(vessel, "GetRelativePos");
   pos = {0, 0, 0};
   if (c.vessel == nullptr) return;
   if (Object* ref = ResolveObject(c.host, hRef, "GetRelativePos")) {
@@ -108,7 +122,7 @@ void VESSEL::GetRelativePos(OBJHANDLE hRef, VECTOR3& pos) const {
 }
 
 void VESSEL::GetRelativeVel(OBJHANDLE hRef, VECTOR3& vel) const {
-  Call c = Begin(hVessel_, "GetRelativeVel");
+  Call c = Begin(vessel, "GetRelativeVel");
   vel = {0, 0, 0};
   if (c.vessel == nullptr) return;
   if (Object* ref = ResolveObject(c.host, hRef, "GetRelativeVel")) {
@@ -117,27 +131,27 @@ void VESSEL::GetRelativeVel(OBJHANDLE hRef, VECTOR3& vel) const {
 }
 
 void VESSEL::GetRotationMatrix(MATRIX3& R) const {
-  Call c = Begin(hVessel_, "GetRotationMatrix");
+  Call c = Begin(vessel, "GetRotationMatrix");
   R = c.vessel ? ToApi(c.vessel->Rotation()) : MATRIX3{1, 0, 0, 0, 1, 0, 0, 0, 1};
 }
 
 void VESSEL::GetAngularVel(VECTOR3& avel) const {
-  Call c = Begin(hVessel_, "GetAngularVel");
+  Call c = Begin(vessel, "GetAngularVel");
   avel = c.vessel ? ToApi(c.vessel->AngularVel()) : VECTOR3{0, 0, 0};
 }
 
 UINT VESSEL::DockCount() const {
-  Call c = Begin(hVessel_, "DockCount");
+  Call c = Begin(vessel, "DockCount");
   return c.vessel ? UINT(c.vessel->DockCount()) : 0;
 }
 
 DOCKHANDLE VESSEL::GetDockHandle(UINT n) const {
-  Call c = Begin(hVessel_, "GetDockHandle");
+  Call c = Begin(vessel, "GetDockHandle");
   return c.vessel ? c.vessel->DockAt(n) : nullptr;
 }
 
 OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE hDock) const {
-  Call c = Begin(hVessel_, "GetDockStatus");
+  Call c = Begin(vessel, "GetDockStatus");
   if (c.vessel == nullptr) return nullptr;
   auto* port = static_cast<const DockPort*>(hDock);
   if (hDock == nullptr) {
@@ -148,22 +162,22 @@ OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE hDock) const {
     ReportBadCall("GetDockStatus", "not a port of this vessel");
     return nullptr;
   }
-  Vessel* other = c.vessel->DockStatus(*port);
+  simhost::Vessel* other = c.vessel->DockStatus(*port);
   return other ? static_cast<Object*>(other) : nullptr;
 }
 
 DWORD VESSEL::AttachmentCount(bool toparent) const {
-  Call c = Begin(hVessel_, "AttachmentCount");
+  Call c = Begin(vessel, "AttachmentCount");
   return c.vessel ? DWORD(c.vessel->AttachmentCount(toparent)) : 0;
 }
 
 ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toparent, DWORD i) const {
-  Call c = Begin(hVessel_, "GetAttachmentHandle");
+  Call c = Begin(vessel, "GetAttachmentHandle");
   return c.vessel ? c.vessel->AttachmentAt(toparent, i) : nullptr;
 }
 
 OBJHANDLE VESSEL::GetAttachmentStatus(ATTACHMENTHANDLE hAttachment) const {
-  Call c = Begin(hVessel_, "GetAttachmentStatus");
+  Call c = Begin(vessel, "GetAttachmentStatus");
   if (c.vessel == nullptr) return nullptr;
   auto* point = static_cast<const Attachment*>(hAttachment);
   if (hAttachment == nullptr) {
@@ -174,47 +188,47 @@ OBJHANDLE VESSEL::GetAttachmentStatus(ATTACHMENTHANDLE hAttachment) const {
     ReportBadCall("GetAttachmentStatus", "not a point of this vessel");
     return nullptr;
   }
-  Vessel* other = c.vessel->AttachmentStatus(*point);
+  simhost::Vessel* other = c.vessel->AttachmentStatus(*point);
   return other ? static_cast<Object*>(other) : nullptr;
 }
 
 DWORD VESSEL::GetThrusterCount() const {
-  Call c = Begin(hVessel_, "GetThrusterCount");
+  Call c = Begin(vessel, "GetThrusterCount");
   return c.vessel ? DWORD(c.vessel->ThrusterCount()) : 0;
 }
 
 DWORD VESSEL::GetGroupThrusterCount(THGROUP_TYPE thgt) const {
-  Call c = Begin(hVessel_, "GetGroupThrusterCount");
+  Call c = Begin(vessel, "GetGroupThrusterCount");
   if (c.vessel == nullptr || !ValidGroup(thgt, "GetGroupThrusterCount")) return 0;
   return DWORD(c.vessel->Group(thgt).size());
 }
 
-THRUSTER_HANDLE VESSEL::GetGroupThruster(THGROUP_TYPE thgt, DWORD n) const {
-  Call c = Begin(hVessel_, "GetGroupThruster");
+THRUSTER_HANDLE VESSEL::GetGroupThruster(THGROUP_TYPE thgt, DWORD idx) const {
+  Call c = Begin(vessel, "GetGroupThruster");
   if (c.vessel == nullptr || !ValidGroup(thgt, "GetGroupThruster")) return nullptr;
   const auto& group = c.vessel->Group(thgt);
-  if (n >= group.size()) {
+  if (idx >= group.size()) {
     ReportBadCall("GetGroupThruster",
-                  "no thruster " + std::to_string(n) + " in group " + std::to_string(int(thgt)));
+                  "no thruster " + std::to_string(idx) + " in group " + std::to_string(int(thgt)));
     return nullptr;
   }
-  return group[n];
+  return group[idx];
 }
 
 double VESSEL::GetThrusterMax0(THRUSTER_HANDLE th) const {
-  Call c = Begin(hVessel_, "GetThrusterMax0");
+  Call c = Begin(vessel, "GetThrusterMax0");
   const Thruster* t = ThrusterOf(c, th, "GetThrusterMax0");
   return t ? t->def.maxThrust : 0.0;
 }
 
 double VESSEL::GetThrusterIsp0(THRUSTER_HANDLE th) const {
-  Call c = Begin(hVessel_, "GetThrusterIsp0");
+  Call c = Begin(vessel, "GetThrusterIsp0");
   const Thruster* t = ThrusterOf(c, th, "GetThrusterIsp0");
   return t ? t->def.isp : 0.0;
 }
 
 double VESSEL::GetThrusterLevel(THRUSTER_HANDLE th) const {
-  Call c = Begin(hVessel_, "GetThrusterLevel");
+  Call c = Begin(vessel, "GetThrusterLevel");
   const Thruster* t = ThrusterOf(c, th, "GetThrusterLevel");
   return t ? t->level : 0.0;
 }
@@ -225,7 +239,7 @@ void VESSEL::SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const {
   constexpr const char* kFunction = "SetThrusterGroupLevel";
   HostState* h = CurrentHost();
   if (h != nullptr) InjectedThrowPoint(kFunction);
-  Vessel* v = ResolveVessel(h, hVessel_, kFunction);
+  simhost::Vessel* v = ResolveVessel(h, vessel, kFunction);
   bool valid = v != nullptr && ValidGroup(thgt, kFunction);
   if (valid && !std::isfinite(level)) {
     ReportBadCall(kFunction, "level is not a number");
@@ -233,14 +247,42 @@ void VESSEL::SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const {
   }
   if (h != nullptr && h->recording.load(std::memory_order_relaxed)) {
     std::lock_guard<std::mutex> lock(h->recordMutex);
-    h->hostCalls.push_back({hVessel_, kFunction});
-    if (valid) h->thrusterCommands.push_back({h->stepIndex, hVessel_, int(thgt), level});
+    h->hostCalls.push_back({vessel, kFunction});
+    if (valid) h->thrusterCommands.push_back({h->stepIndex, vessel, int(thgt), level});
   }
   if (valid) v->SetGroupLevel(thgt, level);
 }
 
 double VESSEL::GetThrusterGroupLevel(THGROUP_TYPE thgt) const {
-  Call c = Begin(hVessel_, "GetThrusterGroupLevel");
+  Call c = Begin(vessel, "GetThrusterGroupLevel");
   if (c.vessel == nullptr || !ValidGroup(thgt, "GetThrusterGroupLevel")) return 0.0;
   return c.vessel->GroupLevel(thgt);
+}
+
+// Thruster groups made by a vessel's own code have handles; this host's
+// vessels have only the numbered groups, so a group handle names nothing.
+namespace {
+void NoGroupHandles(OBJHANDLE vessel, const char* function) {
+  Begin(vessel, function);
+  ReportBadCall(function, "this host has no thruster group handles");
+}
+}  // namespace
+
+DWORD VESSEL::GetGroupThrusterCount(THGROUP_HANDLE) const {
+  NoGroupHandles(vessel, "GetGroupThrusterCount");
+  return 0;
+}
+
+THRUSTER_HANDLE VESSEL::GetGroupThruster(THGROUP_HANDLE, DWORD) const {
+  NoGroupHandles(vessel, "GetGroupThruster");
+  return nullptr;
+}
+
+void VESSEL::SetThrusterGroupLevel(THGROUP_HANDLE, double) const {
+  NoGroupHandles(vessel, "SetThrusterGroupLevel");
+}
+
+double VESSEL::GetThrusterGroupLevel(THGROUP_HANDLE) const {
+  NoGroupHandles(vessel, "GetThrusterGroupLevel");
+  return 0.0;
 }

@@ -41,7 +41,7 @@ Dialogs& D() {
   return *d;
 }
 
-void Log(const std::string& line) { oapiWriteLog(line.c_str()); }
+void Log(std::string line) { oapiWriteLog(line.data()); }
 
 }  // namespace
 
@@ -108,19 +108,18 @@ HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD
   return hDlg;
 }
 
-bool oapiCloseDialog(HWND hDlg) {
+void oapiCloseDialog(HWND hDlg) {
   if (!winhost::IsHostDialog(hDlg)) {
     winhost::Log("oapiCloseDialog: not an open dialog");
-    return false;
+    return;
   }
-  const bool closed = DestroyWindow(hDlg) != FALSE;
+  DestroyWindow(hDlg);
   auto& d = D();
   std::lock_guard<std::mutex> lock(d.m);
   d.Prune();
-  return closed;
 }
 
-INT_PTR oapiDefDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
+BOOL oapiDefDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
   switch (msg) {
     case WM_INITDIALOG:
       return TRUE;

@@ -65,20 +65,20 @@ TEST_F(BadPlanTest, OutOfOrderPlanIsFlownInPlanOrder) {
   ExpectSaneLevels();
 }
 
-TEST_F(BadPlanTest, DirectionsThatAreNotNumbersFireNoAttitudeThrusters) {
-  // The engine follows its window (the rules have no condition on the
-  // direction); the attitude groups are only ever held at 0.
+// A direction that points nowhere is neither turned to nor burnt: the
+// engine would push the vessel whichever way it happens to point. One log
+// line per maneuver says why.
+TEST_F(BadPlanTest, DirectionsThatPointNowhereAreNotFlown) {
   const ManeuverData nan = Maneuver({kNaN, kNaN, kNaN}, 1, 3);
   const ManeuverData zero = Maneuver({0, 0, 0}, 6, 3);
-  Fly({nan, zero}, 12);
+  const ManeuverData halfNaN = Maneuver({0, 1, kNaN}, 11, 3);
+  Fly({nan, zero, halfNaN}, 16);
   EXPECT_EQ(MaxAttitudeLevel(), 0.0);
-  ASSERT_FALSE(engineOnAt_.empty());
-  for (double mjd : engineOnAt_) {
-    const bool inWindow =
-        (mjd >= nan.mjdStart && mjd <= nan.mjdEnd) || (mjd >= zero.mjdStart && mjd <= zero.mjdEnd);
-    EXPECT_TRUE(inWindow) << "engine on at " << mjd;
-  }
+  EXPECT_TRUE(engineOnAt_.empty());
   for (double angle : core_.errorAngle) EXPECT_TRUE(std::isfinite(angle));
+  const std::string why =
+      "Burnwise Error: main engine kept off: the maneuver's thrustDir has no direction";
+  EXPECT_EQ(world_.LogLines(), (std::vector<std::string>{why, why, why}));
   ExpectSaneLevels();
 }
 

@@ -49,9 +49,10 @@ MATRIX3 RotationWithNose(VECTOR3 nose, VECTOR3 up) {
 
 struct FlightCase {
   const char* name;
-  VECTOR3 thrustDir;  // burn frame
+  VECTOR3 thrustDir;  // burn frame, unit
   double deltaV;      // m/s
   VECTOR3 nose;       // initial nose direction, global
+  double size = 1.0;  // the plan's thrustDir is thrustDir times this
 };
 
 void PrintTo(const FlightCase& c, std::ostream* os) { *os << c.name; }
@@ -112,8 +113,8 @@ class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInter
         burnwise::client::SizeBurn(p, c.deltaV, world_.Mjd() + 600.0 / kSecondsPerDay, false);
     EXPECT_TRUE(sizing.window.has_value()) << sizing.refusal;
     if (!sizing.window) return rec;
-    const ManeuverData m{sizing.window->mjdStart, sizing.window->mjdEnd, earth_, c.thrustDir,
-                         c.deltaV};
+    const ManeuverData m{sizing.window->mjdStart, sizing.window->mjdEnd, earth_,
+                         Scale(c.thrustDir, c.size), c.deltaV};
     {
       auto lock = core_.LockStore();
       core_.ReplacePlan({m});
@@ -186,6 +187,50 @@ INSTANTIATE_TEST_SUITE_P(Burns, BurnFlightTest,
                                                       {0, std::sin(60 * kDegree),
                                                        std::cos(60 * kDegree)}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Only the direction of thrustDir matters, whatever its size: squares of
+// components from about 1e154 up overflow, and below about 1e-154
+// underflow, which once left the vessel unturned while the engine burnt
+// sideways.
+INSTANTIATE_TEST_SUITE_P(
+    DirectionOfAnySize, BurnFlightTest,
+    ::testing::Values(FlightCase{"Prograde1em300", {0, 1, 0}, 100.0, {1, 0, 0}, 1e-300},
+                      FlightCase{"Prograde1em170", {0, 1, 0}, 100.0, {1, 0, 0}, 1e-170},
+                      FlightCase{"Prograde1em160", {0, 1, 0}, 100.0, {1, 0, 0}, 1e-160},
+                      FlightCase{"Prograde1e153", {0, 1, 0}, 100.0, {1, 0, 0}, 1e153},
+                      FlightCase{"Prograde1e155", {0, 1, 0}, 100.0, {1, 0, 0}, 1e155},
+                      FlightCase{"Prograde1e300", {0, 1, 0}, 100.0, {1, 0, 0}, 1e300},
+                      FlightCase{"Mixed1em300",
+                                 {0.6, 0.8, 0},
+                                 50.0,
+                                 {0, std::sin(60 * kDegree), std::cos(60 * kDegree)},
+                                 1e-300},
+                      FlightCase{"Mixed1e300",
+                                 {0.6, 0.8, 0},
+                                 50.0,
+                                 {0, std::sin(60 * kDegree), std::cos(60 * kDegree)},
+                                 1e300},
+                      FlightCase{"Normal1em308", {0, 0, 1}, 60.0, {0, 0, 1}, 1e-308},
+                      FlightCase{"Retrograde1e308", {0, -1, 0}, 80.0, {-1, 0, 0}, 1e308}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The zero vector points nowhere: the vessel is not turned, the engine
+// stays off through the window, and one log line says why.
+TEST_F(BurnFlightTest, AZeroDirectionIsNeitherTurnedToNorBurnt) {
+  const FlightCase zero{"Zero", {0, 1, 0}, 100.0, {1, 0, 0}, 0.0};
+  const FlightRecord rec = Fly(zero);
+  EXPECT_EQ(rec.achievedDeltaV, 0.0);
+  EXPECT_LT(AngleDeg(Nose(), zero.nose), 1e-6);  // never turned
+  for (const Command& c : Commands()) {
+    EXPECT_EQ(c.level, 0.0) << "group " << c.group;
+  }
+  int why = 0;
+  for (const std::string& line : world_.LogLines()) {
+    why +=
+        line == "Burnwise Error: main engine kept off: the maneuver's thrustDir has no direction";
+  }
+  EXPECT_EQ(why, 1);
+}
 
 TEST_F(BurnFlightTest, SwitchesOffCommandNothingWhileTheAnglesUpdate) {
   world_.SetFrameLength(kFrame);

@@ -37,4 +37,32 @@ TEST(BurnFrame, InputsWithoutAnOrbitPlaneHaveNoFrame) {
   }
 }
 
+// Only the direction counts: a direction of any finite size, subnormal
+// included, gives the unit target of its ordinary-sized self, and the
+// vectors that point nowhere give none.
+TEST(BurnFrame, ADirectionOfAnySizeHasItsUnitVector) {
+  const VECTOR3 kDirection{0.6, -0.8, 0.0};
+  for (const double size : {1e-320, 1e-300, 1e-170, 1e-160, 1e-100, 1.0, 1e100, 1e153, 1e155,
+                            1e300, 1.3e308}) {
+    const VECTOR3 scaled{kDirection.x * size, kDirection.y * size, kDirection.z * size};
+    const auto unit = UnitTarget(scaled);
+    ASSERT_TRUE(unit) << size;
+    // A subnormal size keeps fewer digits of the components themselves.
+    const double tolerance = size < 1e-307 ? 1e-3 : 1e-15;
+    EXPECT_NEAR(unit->x, 0.6, tolerance) << size;
+    EXPECT_NEAR(unit->y, -0.8, tolerance) << size;
+    EXPECT_EQ(unit->z, 0.0) << size;
+    const auto burn = BurnDirection(scaled);
+    ASSERT_TRUE(burn) << size;
+    EXPECT_TRUE(std::isfinite(burn->x * burn->x + burn->y * burn->y)) << size;
+    EXPECT_NEAR(burn->x / burn->y, -0.75, 1e-3) << size;
+  }
+  const double inf = HUGE_VAL, nan = std::nan("");
+  for (const VECTOR3& nowhere : {VECTOR3{0, 0, 0}, VECTOR3{-0.0, 0, 0}, VECTOR3{inf, 0, 0},
+                                 VECTOR3{0, 1, nan}, VECTOR3{nan, nan, nan}}) {
+    EXPECT_FALSE(UnitTarget(nowhere)) << nowhere.x << " " << nowhere.y << " " << nowhere.z;
+    EXPECT_FALSE(BurnDirection(nowhere)) << nowhere.x << " " << nowhere.y << " " << nowhere.z;
+  }
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 
 DLLCLBK void InitModule(HINSTANCE hDLL);
 DLLCLBK void ExitModule(HINSTANCE hDLL);
-DLLCLBK const char* ModuleDate();
+DLLCLBK char* ModuleDate();
 
 namespace {
 

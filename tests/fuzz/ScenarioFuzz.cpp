@@ -3,7 +3,8 @@
 // written block has the module's layout (a VESSEL line first when a vessel
 // is bound, one MANEUVER line per record, a TARGETS line last when there
 // are targets), and reading it back gives the same vessel, the same
-// targets and the same plan to the precision of the line format.
+// targets and the same plan to the precision of the line format. Every
+// record read holds finite numbers only, as one from the link does.
 //
 // Input: the block's lines, separated by line feeds or carriage returns
 // (the host never hands out a line with a line break in it).
@@ -122,6 +123,12 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
   b.world.ClearRecords();
 
   b.LoadFresh(Lines(data, size));
+  for (const ManeuverData& m : b.core.plan) {
+    for (const double x :
+         {m.mjdStart, m.mjdEnd, m.thrustDir.x, m.thrustDir.y, m.thrustDir.z, m.deltaV}) {
+      FUZZ_CHECK(std::isfinite(x), "a record with a number that is not finite");
+    }
+  }
   const std::vector<std::string> saved = b.world.SaveBlock(opcSaveState);
   CheckLayout(saved, b.core);
   const VESSEL* vessel = b.core.vessel;

@@ -2,7 +2,9 @@
 // (a quarter of the smallest thread stack the module gets), so that a
 // parse that recurses deeper than it may crashes here. A refused upload
 // says why and leaves the stored targets as they were; an accepted plan
-// names no body but the host's.
+// names no body but the host's; an accepted target list holds only names
+// that "06" can send back as XML and the scenario can read back: UTF-8 of
+// characters XML allows, without line breaks or double quotes.
 //
 // Input: the payload of a "03" or "05" message, as the link hands it on.
 #include <list>
@@ -11,6 +13,7 @@
 
 #include "core/BurnwiseCore.h"
 #include "host/shell/TestWorld.h"
+#include "link/Utf8.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/LinkAdapter.h"
 #include "tests/link/LinkTestSupport.h"
@@ -31,6 +34,13 @@ std::vector<char> Text(const std::uint8_t* data, std::size_t size) {
   std::vector<char> text(data, data + size);
   text.push_back('\0');
   return text;
+}
+
+// Whether name is text a peer's XML reader and the scenario line take.
+bool Sendable(const std::string& name) {
+  return FindInvalidUtf8(name.data(), name.size()) == name.size() &&
+         FindNonXmlCharacter(name.data(), name.size()) == name.size() &&
+         name.find_first_of("\"\r\n") == std::string::npos;
 }
 
 }  // namespace
@@ -66,6 +76,10 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
   if (!read) {
     FUZZ_CHECK(!error.empty(), "a target list refused without a reason");
     FUZZ_CHECK(r.core.targets == before, "a refused target list changed the targets");
+    return;
+  }
+  for (const std::string& name : r.core.targets) {
+    FUZZ_CHECK(Sendable(name), "a stored name that XML or the scenario cannot carry");
   }
 }
 

@@ -184,6 +184,53 @@ TEST_F(LinkE2E, AnUploadNestedTooDeepIsRefusedAndTheLinkGoesOn) {
       "^Burnwise Error: plan upload ignored: elements nested deeper than 256 levels at byte 774$"));
 }
 
+// A client that shuts down its sending side (as "nc -N" does at the end of
+// its input) still reads: it gets the answers to what it sent, in order,
+// and then the link closes.
+TEST_F(LinkE2E, AHalfClosedClientGetsItsAnswersThenTheLinkCloses) {
+  LinkClient client;
+  ASSERT_TRUE(client.Open(port_, 20s)) << client.LastError();
+  ASSERT_TRUE(
+      client.SendBytes("05<ArrayOfString><string>half</string></ArrayOfString>\x03"
+                       "04\x03"
+                       "06\x03"));
+  ASSERT_TRUE(client.ShutdownSending()) << client.LastError();
+  EXPECT_EQ(client.ReadMessage(20s), "04<ArrayOfManeuverData/>\n\n") << client.LastError();
+  EXPECT_EQ(client.ReadMessage(20s),
+            "06<ArrayOfString>\n\t<string>half</string>\n</ArrayOfString>\n\n")
+      << client.LastError();
+  EXPECT_TRUE(client.WaitClosed(20s)) << client.LastError();
+}
+
+// A flood of messages from one client is logged as a few hundred lines a
+// second and a count of the rest; every message is one or the other.
+TEST_F(LinkE2E, AFloodIsCountedNotLoggedLineByLine) {
+  constexpr int kMessages = 20000;
+  {
+    LinkClient flood;
+    ASSERT_TRUE(flood.Open(port_, 20s)) << flood.LastError();
+    std::string bytes;
+    for (int i = 0; i < kMessages; ++i) bytes += "07\x03";
+    ASSERT_TRUE(flood.SendBytes(bytes)) << flood.LastError();
+  }
+  // The next client is served once the flood's client has gone, and its
+  // count has been written.
+  LinkClient next;
+  ASSERT_TRUE(next.Open(port_, 20s)) << next.LastError();
+  ASSERT_EQ(next.Request("06"), "06<ArrayOfString/>\n\n") << next.LastError();
+  ASSERT_TRUE(sim_->WaitForLog("^06$"));
+  long logged = 0, counted = 0;
+  const std::string note = " more messages of the client within a second, not logged";
+  for (const std::string& line : sim_->LogLines()) {
+    if (line == "07") ++logged;
+    if (line.rfind("Burnwise: ", 0) == 0 && line.find(note) != std::string::npos) {
+      counted += std::stol(line.substr(10));
+    }
+  }
+  EXPECT_GE(logged, 300);
+  EXPECT_EQ(logged + counted, kMessages);
+}
+
 // One frame per answer into a closed socket would hold the link for
 // minutes; the next client is served at once instead.
 TEST_F(LinkE2E, RequestsOfAClientThatLeftAreDropped) {

@@ -218,7 +218,7 @@ TEST_F(PlanMessages, UnknownBodiesKeepTheRecordWithoutABody) {
   ASSERT_FALSE(Handle(
       "03" +
       Plan(Maneuver("1", "2", " Earth", kDir, "0") + Maneuver("1", "2", "earth", kDir, "0") +
-           Maneuver("1", "2", name49, kDir, "0") + Maneuver("1", "2", "Earth&#0;", kDir, "0") +
+           Maneuver("1", "2", name49, kDir, "0") + Maneuver("1", "2", "Earth&#9;", kDir, "0") +
            Maneuver("1", "2", "", kDir, "0") + Maneuver("1", "2", "\xC3\x89rde", kDir, "0"))));
   ASSERT_EQ(core_.plan.size(), 6u);
   for (const ManeuverData& m : core_.plan) EXPECT_EQ(m.refBody, nullptr);
@@ -302,6 +302,9 @@ TEST_F(PlanMessages, ABadUploadLeavesThePlanAsItWas) {
       {"03" + Plan(Maneuver("1", "2", "\xF4\x90\x80\x80", kDir, "3")), "not UTF-8"},
       {"03" + Plan(Maneuver("1", "2", "&#xD800;", kDir, "3")),
        "a character reference that is not UTF-8"},
+      {"03" + Plan(Maneuver("1", "2", "Earth&#0;", kDir, "3")),
+       "a character reference to a character XML does not allow"},
+      {"03" + Plan(Maneuver("1", "2", "Earth\x02", kDir, "3")), "a character XML does not allow"},
   };
   ASSERT_FALSE(Handle("03" + Plan(good + Maneuver("4", "5", "Sun", kDir, "6"))));
   ExpectEachRefused(cases, "Burnwise Error: plan upload ignored: ", "04");
@@ -343,8 +346,34 @@ TEST_F(TargetMessages, ABadUploadLeavesTheTargetsAsTheyWere) {
       {"05", "no root element"},
       {"05<!-- nothing -->", "no root element"},
       {"05<ArrayOfString>loose<string>x</string></ArrayOfString>", "text directly inside the root"},
+      // Characters XML does not allow, in every spelling: the peer's reader
+      // would refuse the whole answer of "06".
       {"05<ArrayOfString><string>a&#3;b</string></ArrayOfString>",
-       "name 1 has a control character"},
+       "a character reference to a character XML does not allow"},
+      {"05<ArrayOfString><string>\xEF\xBF\xBE</string></ArrayOfString>",
+       "a character XML does not allow at byte 23"},
+      {"05<ArrayOfString><string>\xEF\xBF\xBF</string></ArrayOfString>",
+       "a character XML does not allow at byte 23"},
+      {"05<ArrayOfString><string>\x1B]0;pwned\x07</string></ArrayOfString>",
+       "a character XML does not allow at byte 23"},
+      {"05<ArrayOfString><string>&#xFFFE;</string></ArrayOfString>",
+       "a character reference to a character XML does not allow"},
+      {"05<ArrayOfString><string>&#65535;</string></ArrayOfString>",
+       "a character reference to a character XML does not allow"},
+      {"05<ArrayOfString><string>&#x100000041;</string></ArrayOfString>",
+       "a character reference beyond U+10FFFF at byte 23"},
+      {"05<ArrayOfString><string>&#4294967361;</string></ArrayOfString>",
+       "a character reference beyond U+10FFFF at byte 23"},
+      {"05<ArrayOfString><string>&#x10000FFFE;</string></ArrayOfString>",
+       "a character reference beyond U+10FFFF at byte 23"},
+      // A double quote would cut the name in the scenario line, and shift
+      // every name after it.
+      {"05<ArrayOfString><string>ok</string><string>&quot;</string></ArrayOfString>",
+       "name 2 has a double quote"},
+      {"05<ArrayOfString><string>a&quot; &quot;INJECT</string></ArrayOfString>",
+       "name 1 has a double quote"},
+      {"05<ArrayOfString><string>say \"hi\"</string></ArrayOfString>", "name 1 has a double quote"},
+      {"05<ArrayOfString><string>&#34;</string></ArrayOfString>", "name 1 has a double quote"},
       // A line break would end the scenario line that keeps the names.
       {"05<ArrayOfString><string>ok</string><string>a\nEND</string></ArrayOfString>",
        "name 2 has a line break"},
@@ -357,6 +386,52 @@ TEST_F(TargetMessages, ABadUploadLeavesTheTargetsAsTheyWere) {
   };
   ASSERT_FALSE(Handle("05<ArrayOfString><string>one</string><string>two</string></ArrayOfString>"));
   ExpectEachRefused(cases, "Burnwise Error: target list upload ignored: ", "06");
+}
+
+using MessageLogLimitTest = LinkFixture;
+
+// A client's message lines are limited to 300 within a second; the rest are
+// counted, and one line at the end of the second (or when the client goes)
+// says how many.
+TEST_F(MessageLogLimitTest, CountsWhatIsBeyondTheSecondsShare) {
+  MessageLogLimit limit;
+  const auto leftOut = [](int n) {
+    return "Burnwise: " + std::to_string(n) +
+           " more messages of the client within a second, not logged";
+  };
+  int admitted = 0;
+  for (int i = 0; i < 1000; ++i) admitted += limit.Admit(100.0 + i * 0.0009);
+  EXPECT_EQ(admitted, 300);
+  EXPECT_TRUE(world_.LogLines().empty());
+  // The next second begins with the line for the last, and its own share.
+  EXPECT_TRUE(limit.Admit(101.0));
+  EXPECT_EQ(world_.LogLines(), std::vector<std::string>{leftOut(700)});
+  admitted = 0;
+  for (int i = 0; i < 400; ++i) admitted += limit.Admit(101.5);
+  EXPECT_EQ(admitted, 299);
+  // A quiet second after it starts afresh; the client's leaving says the rest.
+  EXPECT_TRUE(limit.Admit(105.0));
+  EXPECT_EQ(world_.LogLines(), (std::vector<std::string>{leftOut(700), leftOut(101)}));
+  limit.Flush();
+  EXPECT_EQ(world_.LogLines().size(), 2u);
+  for (int i = 0; i < 301; ++i) limit.Admit(200.0);
+  limit.Flush();
+  EXPECT_EQ(world_.LogLines().back(), leftOut(1));
+}
+
+// Through the handler, every message is either logged or counted, however
+// fast they come.
+TEST_F(MessageLogLimitTest, EveryMessageIsLoggedOrCounted) {
+  constexpr int kMessages = 5000;
+  for (int i = 0; i < kMessages; ++i) Handle("07");
+  link_.logLimit.Flush();
+  long counted = 0;
+  for (const std::string& line : Logged(" more messages of the client within a second")) {
+    counted += std::stol(line.substr(std::string("Burnwise: ").size()));
+  }
+  const auto logged = static_cast<long>(LoggedExactly("07"));
+  EXPECT_GE(logged, 300);
+  EXPECT_EQ(logged + counted, kMessages);
 }
 
 }  // namespace

@@ -218,7 +218,27 @@ TEST(ParseUpload, SaysWhatIsWrongWithABadUploadAndWhere) {
       {"<a>", UploadStatus::Malformed, 3, "unexpected end of data"},
       {"<a><b></a", UploadStatus::Malformed, 9, "expected >"},
       {"<>", UploadStatus::Malformed, 1, "expected element name"},
-      {"<a>&#99999999;</a>", UploadStatus::Malformed, 3, "invalid numeric character entity"},
+      {"<a>&#99999999;</a>", UploadStatus::NotXmlText, 3, "reference beyond U+10FFFF"},
+      // Characters XML does not allow, raw and as references. The parser
+      // adds up a reference's digits in an unsigned long: on 32-bit builds
+      // the first three would wrap to "A", "A" and U+FFFE.
+      {"<a>&#x100000041;</a>", UploadStatus::NotXmlText, 3, "reference beyond U+10FFFF"},
+      {"<a>&#4294967361;</a>", UploadStatus::NotXmlText, 3, "reference beyond U+10FFFF"},
+      {"<a b='&#x10000FFFE;'/>", UploadStatus::NotXmlText, 6, "reference beyond U+10FFFF"},
+      {"<a>&#x110000;</a>", UploadStatus::NotXmlText, 3, "reference beyond U+10FFFF"},
+      {"<a>&#1114112;</a>", UploadStatus::NotXmlText, 3, "reference beyond U+10FFFF"},
+      {"<a>&#x10000000000000041;</a>", UploadStatus::NotXmlText, 3, "reference beyond U+10FFFF"},
+      {"<a>x\xEF\xBF\xBE</a>", UploadStatus::NotXmlText, 4, "a character XML does not allow"},
+      {"<a>\xEF\xBF\xBF</a>", UploadStatus::NotXmlText, 3, "a character XML does not allow"},
+      {"<a>\x01</a>", UploadStatus::NotXmlText, 3, "a character XML does not allow"},
+      {"<a\x1B/>", UploadStatus::NotXmlText, 2, "a character XML does not allow"},
+      {"<r>0123456789\x7F\x1F</r>", UploadStatus::NotXmlText, 14, "XML does not allow"},
+      {"<a>&#xFFFE;</a>", UploadStatus::NotXmlText, 3, "to a character XML does not allow"},
+      {"<a>&#65535;</a>", UploadStatus::NotXmlText, 3, "to a character XML does not allow"},
+      {"<a>&#x1B;]0;x&#7;</a>", UploadStatus::NotXmlText, 3, "to a character XML does not allow"},
+      {"<a b='&#0;'/>", UploadStatus::NotXmlText, 6, "to a character XML does not allow"},
+      {"<a>&#;</a>", UploadStatus::NotXmlText, 3, "to a character XML does not allow"},
+      {"<a>&#xDFFF;</a>", UploadStatus::NotXmlText, 3, "a character reference that is not UTF-8"},
       {"<a x=\"1></a>", UploadStatus::Malformed, 12, "expected ' or \""},
       {Nested(kMaxUploadDepth + 1, "<a>", "</a>"), UploadStatus::TooDeep, 3 * kMaxUploadDepth,
        "nested deeper than 256"},
@@ -259,6 +279,32 @@ TEST(ParseUpload, SkipsWhatIsNotAnElement) {
   ASSERT_TRUE(result) << result.Message();
   EXPECT_STREQ(result.root->name(), "ArrayOfString");
   EXPECT_STREQ(result.root->first_node()->value(), "a");
+}
+
+// The edges of what XML allows, raw and as references, are text.
+TEST(ParseUpload, KeepsEveryCharacterXmlAllows) {
+  struct Case {
+    std::string text;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"<a>\t\n\r&#9;&#xA;&#13;</a>", "\t\n\r\t\n\r"},
+      {"<a> ~\x7F&#x20;&#127;</a>", " ~\x7F \x7F"},
+      {"<a>\xED\x9F\xBF&#xD7FF;\xEE\x80\x80&#xE000;</a>",
+       "\xED\x9F\xBF\xED\x9F\xBF\xEE\x80\x80\xEE\x80\x80"},
+      {"<a>\xEF\xBF\xBD&#xFFFD;\xEF\xBE\xBF</a>", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBE\xBF"},
+      {"<a>&#x10000;&#x10FFFF;&#1114111;&#x0000010FFFF;</a>",
+       "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBF"},
+      // Hexadecimal letters count as digits in a decimal reference too.
+      {"<a>&#6a;</a>", "F"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    XmlDocument doc;
+    const UploadResult result = ParseUpload(doc, text.data());
+    ASSERT_TRUE(result) << c.text << ": " << result.Message();
+    EXPECT_EQ(std::string(result.root->value(), result.root->value_size()), c.value) << c.text;
+  }
 }
 
 TEST(ParseUpload, TakesTheDeepestAllowedNesting) {
@@ -353,7 +399,7 @@ TEST(ScanNesting, FindsTheDepthTheParserBuilds) {
 }
 
 TEST(ReadNumber, ReadsTheLeadingNumberOfAnElementsText) {
-  std::string text = "<m><a> \n\t55000.5 \n</a><b>5,25</b><c>abc</c><d/><e>1&#0;2</e></m>";
+  std::string text = "<m><a> \n\t55000.5 \n</a><b>5,25</b><c>abc</c><d/></m>";
   XmlDocument doc;
   const UploadResult parsed = ParseUpload(doc, text.data());
   ASSERT_TRUE(parsed) << parsed.Message();
@@ -361,7 +407,11 @@ TEST(ReadNumber, ReadsTheLeadingNumberOfAnElementsText) {
   EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "b")).value, 5.0);
   EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "c")).form, NumberForm::None);
   EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "d")).form, NumberForm::None);
-  EXPECT_EQ(ReadNumber(ChildNamed(parsed.root, "e")).value, 1.0);  // a NUL ends the text
+  EXPECT_EQ(ReadNumberText("1\0"
+                           "2",
+                           3)
+                .value,
+            1.0);  // a NUL ends the text
   EXPECT_EQ(ReadNumber(nullptr).form, NumberForm::None);
 }
 

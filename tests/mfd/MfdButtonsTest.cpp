@@ -87,8 +87,11 @@ TEST_F(MfdButtonsTest, LabelsAndMenu) {
   } expected[] = {
       {"Toggle Autoburn", 'A'}, {"Toggle Auto Attitude", 'T'}, {"Toggle Bank Control", 'B'}};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_STREQ(menu[i].line1, expected[i].line1);
-    EXPECT_EQ(menu[i].line2, nullptr);
+    // Copies: the host's menu entries are packed, their pointers unaligned.
+    const char* line1 = menu[i].line1;
+    const char* line2 = menu[i].line2;
+    EXPECT_STREQ(line1, expected[i].line1);
+    EXPECT_EQ(line2, nullptr);
     EXPECT_EQ(menu[i].selchar, expected[i].selchar);
   }
   // The table is one constant: every display hands out the same one.
@@ -129,13 +132,12 @@ TEST_F(MfdButtonsTest, MessageProcedureOpensDisplaysOnMessageOneOnly) {
   for (UINT msg : {0u, 2u, 3u, 0xFFFFFFFFu}) {
     EXPECT_EQ(BurnwiseMFD::MsgProc(msg, 7, size, reinterpret_cast<LPARAM>(v)), 0) << msg;
   }
-  const OAPI_MSGTYPE made =
-      BurnwiseMFD::MsgProc(OAPI_MSG_MFD_OPENED, 7, size, reinterpret_cast<LPARAM>(v));
-  ASSERT_NE(made, 0);
-  delete reinterpret_cast<MFD*>(made);
 
-  // Width and height come from the low and high halves of wparam.
+  // Message 1 comes from the host, which takes the display from the int
+  // the procedure returns (Open fails on -1). Width and height come from
+  // the low and high halves of wparam.
   const auto id = Open(300, 200);
+  ASSERT_NE(world_.MfdObject(id), nullptr);
   core_.autoAttitude = true;
   const auto d = Draw(id);
   EXPECT_EQ(d.back(), "Text 200 181 Auto Attitude");

@@ -116,7 +116,23 @@ INSTANTIATE_TEST_SUITE_P(
             {1, 0, 0},
             false,
             {"Text 5 28 Type:", "Text 60 28 Orbit Outward", "Text 200 28 Ref:", "Text 240 28 -",
-             "Text 5 14 Next Maneuver", "Text 5 42 time to burn: 1y 35d "}}));
+             "Text 5 14 Next Maneuver", "Text 5 42 time to burn: 1y 35d "}},
+        // A zero thrustDir points nowhere and is not flown: the display says
+        // so instead of a type.
+        ManeuverCase{
+            "no direction",
+            kStartMjd - 0.5,
+            {0, 0, 0},
+            true,
+            {"Text 5 28 Type:", "Text 60 28 No direction", "Text 200 28 Ref:", "Text 240 28 Earth",
+             "Text 5 14 Next Maneuver", "Text 5 42 time to burn: 12h "}},
+        ManeuverCase{
+            "prograde written large",
+            kStartMjd - 0.5,
+            {0, 1e155, 0},
+            true,
+            {"Text 5 28 Type:", "Text 60 28 Prograde", "Text 200 28 Ref:", "Text 240 28 Earth",
+             "Text 5 14 Next Maneuver", "Text 5 42 time to burn: 12h "}}));
 
 struct MarkerCase {
   double yaw, pitch;  // rad
@@ -322,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](OBJHANDLE e) {
                      return ManeuverData{kStartMjd - 1, INFINITY, e, {NAN, NAN, NAN}, INFINITY};
                    },
-                   "Mixed", "time to end of burn: >9999999y"},
+                   "No direction", "time to end of burn: >9999999y"},
         FarOutCase{"a start that is no number",
                    [](OBJHANDLE e) {
                      return ManeuverData{NAN, kStartMjd + 1, e, {0, 1, 0}, NAN};

@@ -31,7 +31,8 @@ inline std::string Describe(const simhost::SketchCall& c) {
 class MfdFixture : public CoreFixture {
  protected:
   MfdFixture() {
-    MFDMODESPEC given{"Burnwise", 0x31, BurnwiseMFD::MsgProc};
+    static char name[] = "Burnwise";
+    MFDMODESPEC given{name, 0x31, BurnwiseMFD::MsgProc};
     oapiRegisterMFDMode(given);
     world_.StartSimulation();
   }

@@ -150,11 +150,35 @@ INSTANTIATE_TEST_SUITE_P(
         TargetsCase{"targets \"A\" ", {"Old"}},
         // A name with quotes in it, saved as it is, splits on load: its
         // first inner quote closes it early, and its rest pairs up anew.
-        TargetsCase{"TARGETS \"Say \"Hi\"\" \"Moon\" ", {"Say ", "", "Moon"}}));
+        TargetsCase{"TARGETS \"Say \"Hi\"\" \"Moon\" ", {"Say ", "", "Moon"}},
+        // Names an earlier file may hold that "06" could not send back as
+        // XML are left out; the rest are read.
+        TargetsCase{"TARGETS \"\xEF\xBF\xBE\" \"ISS\" \"a\x1B[2J\" \"\xFF\" \"Zo\xC3\xAB\" ",
+                    {"ISS", "Zo\xC3\xAB"}}));
 
-TEST_F(ScenarioStateTest, ANameWithAQuoteIsSavedAsItIs) {
-  SetTargets({"Say \"Hi\"", "Moon"});
-  EXPECT_EQ(Save(), Lines{"TARGETS \"Say \"Hi\"\" \"Moon\" "});
+TEST_F(ScenarioStateTest, ANameXmlDoesNotAllowIsLeftOutOfTheTargetsWithALine) {
+  Load({"TARGETS \"ISS\" \"\xEF\xBF\xBF\" \"Moon\" "});
+  EXPECT_EQ(Targets(), (Lines{"ISS", "Moon"}));
+  EXPECT_EQ(world_.LogLines(),
+            Lines{"Burnwise Error: target 2 of the scenario left out: its name is no text XML "
+                  "allows"});
+}
+
+// A quote would cut its name short on load and shift every name after it
+// (13 names came back as 15): the name is left out, the rest read back.
+TEST_F(ScenarioStateTest, ANameWithAQuoteIsLeftOutAndTheRestReadBack) {
+  const std::string longName(14000, 'L');
+  const Lines names{"Say \"Hi\"", "Moon", "\"", longName, "a\" \"INJECT", "Earth"};
+  SetTargets(names);
+  const Lines saved = Save();
+  EXPECT_EQ(saved, Lines{"TARGETS \"Moon\" \"" + longName + "\" \"Earth\" "});
+  const Lines lines{
+      "Burnwise Error: target 1 left out of the scenario: its name holds a double quote",
+      "Burnwise Error: target 3 left out of the scenario: its name holds a double quote",
+      "Burnwise Error: target 5 left out of the scenario: its name holds a double quote"};
+  EXPECT_EQ(world_.LogLines(), lines);
+  Load(saved);
+  EXPECT_EQ(Targets(), (Lines{"Moon", longName, "Earth"}));
 }
 
 TEST_F(ScenarioStateTest, ABlockWithoutTargetsKeepsThemAndAlwaysClearsThePlan) {
@@ -174,14 +198,19 @@ TEST_F(ScenarioStateTest, ABlockWithoutTargetsKeepsThemAndAlwaysClearsThePlan) {
 TEST_F(ScenarioStateTest, BadManeuverLinesAreSkippedWhole) {
   const std::string longName(60, 'N');
   const std::string huge(100000, '7');
-  const Lines bad{"MANEUVER",
-                  "MANEUVER garbage",
-                  "MANEUVER 1 2 Earth 0 1 0 5",                 // no quotes
-                  "MANEUVER 1 2 \"Earth\" 0 1",                 // fields missing
-                  "MANEUVER 1 2 \"Earth 0 1 0 5",               // no closing quote
-                  "MANEUVER 1 2 \"" + longName + "\" 0 1 0 5",  // no body name is that long
-                  "MANEUVER " + huge,
-                  "MANEUVER 1 \"Earth\" 0 1 0 5 6"};
+  const Lines bad{
+      "MANEUVER", "MANEUVER garbage",
+      "MANEUVER 1 2 Earth 0 1 0 5",                 // no quotes
+      "MANEUVER 1 2 \"Earth\" 0 1",                 // fields missing
+      "MANEUVER 1 2 \"Earth 0 1 0 5",               // no closing quote
+      "MANEUVER 1 2 \"" + longName + "\" 0 1 0 5",  // no body name is that long
+      "MANEUVER " + huge, "MANEUVER 1 \"Earth\" 0 1 0 5 6",
+      // Numbers a plan from the link could not hold: the engine
+      // would run from the start with -inf to inf.
+      "MANEUVER nan nan \"Earth\" nan nan nan nan", "MANEUVER -inf inf \"Earth\" 0 1 0 5",
+      "MANEUVER 1 2 \"Earth\" 0 INFINITY 0 5", "MANEUVER 0x1p16 0x1.ap16 \"Earth\" 0x1 0 0 0x10",
+      "MANEUVER 1 2 \"Earth\" 0 0x1 0 5", "MANEUVER 1e999 -1e999 \"Earth\" 1e999 0 0 -1e999",
+      "MANEUVER 1 2 \"Earth\" 0 1 0 1e309"};
   Lines block{"MANEUVER 10 11 \"Earth\" 0 1 0 1"};
   block.insert(block.end(), bad.begin(), bad.end());
   block.push_back("MANEUVERS 20 21 \"Mars\" 0 0 1 2");  // prefix; unknown body

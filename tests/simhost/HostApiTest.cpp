@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/api/HostApi.h"
+#include "host/shell/HostState.h"
 #include "host/shell/TestWorld.h"
 #include "tests/simhost/SimhostTestSupport.h"
 
@@ -17,6 +18,9 @@ namespace {
 
 using simhost::TestWorld;
 using ::testing::HasSubstr;
+
+// The host's declarations take names as char*.
+char* Name(const char* name) { return const_cast<char*>(name); }
 
 constexpr double kEarthMass = 5.973e24;
 constexpr double kEarthRadius = 6.371e6;
@@ -70,10 +74,10 @@ TEST_F(SmallWorld, ObjectsAreFoundByNameAndIndex) {
   ASSERT_NE(ship, nullptr);
   EXPECT_EQ(oapiGetGbodyCount(), 1u);
   EXPECT_EQ(oapiGetGbodyByIndex(0), earth);
-  EXPECT_EQ(oapiGetGbodyByName("Earth"), earth);
-  EXPECT_EQ(oapiGetGbodyByName("Mars"), nullptr);
+  EXPECT_EQ(oapiGetGbodyByName(Name("Earth")), earth);
+  EXPECT_EQ(oapiGetGbodyByName(Name("Mars")), nullptr);
   EXPECT_EQ(oapiGetVesselCount(), 2u);
-  EXPECT_EQ(oapiGetVesselByName("Ship"), ship);
+  EXPECT_EQ(oapiGetVesselByName(Name("Ship")), ship);
   EXPECT_EQ(oapiGetFocusObject(), ship);  // the first vessel has the focus
   VESSEL* v = oapiGetFocusInterface();
   ASSERT_NE(v, nullptr);
@@ -294,7 +298,7 @@ TEST_F(SmallWorld, StepsCallTheModulesAndRecordWhatTheyDid) {
   ASSERT_EQ(rec.deleted.size(), 1u);
   EXPECT_EQ(rec.deleted[0], cargo);
   EXPECT_TRUE(rec.stillThere);
-  EXPECT_EQ(oapiGetVesselByName("Cargo"), nullptr);
+  EXPECT_EQ(oapiGetVesselByName(Name("Cargo")), nullptr);
   world.EndSimulation();
 }
 

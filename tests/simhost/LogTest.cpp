@@ -12,9 +12,12 @@
 #include "host/api/HostApi.h"
 #include "host/shell/Log.h"
 #include "host/shell/TestWorld.h"
+#include "tests/simhost/SimhostTestSupport.h"
 #include "tests/support/SimProcess.h"
 
 namespace {
+
+using simhost::testing::Text;
 
 TEST(HostLog, LinesFromManyThreadsStayWholeAndComplete) {
   burnwise::test::TempDir dir;
@@ -35,8 +38,8 @@ TEST(HostLog, LinesFromManyThreadsStayWholeAndComplete) {
       while (!go) std::this_thread::yield();
       for (int i = 0; i < kLines; ++i) {
         // The link thread's two host calls.
-        if (oapiGetGbodyByName("Earth") == nullptr) oapiWriteLog("lookup failed");
-        oapiWriteLog(("thread " + std::to_string(t) + " line " + std::to_string(i)).c_str());
+        if (oapiGetGbodyByName(Text("Earth")) == nullptr) oapiWriteLog(Text("lookup failed"));
+        oapiWriteLog(Text(("thread " + std::to_string(t) + " line " + std::to_string(i)).c_str()));
       }
     });
   }
@@ -60,7 +63,7 @@ TEST(HostLog, LinesFromManyThreadsStayWholeAndComplete) {
 
 TEST(HostLog, OneCallIsOneLine) {
   simhost::TestWorld world;
-  oapiWriteLog("first\nsecond\r\nthird");
+  oapiWriteLog(Text("first\nsecond\r\nthird"));
   oapiWriteLog(nullptr);
   const auto lines = world.LogLines();
   ASSERT_EQ(lines.size(), 2u);
@@ -74,7 +77,7 @@ TEST(HostLog, OneCallIsOneLine) {
 TEST(HostLog, KeptLinesAreABoundedWindowOfTheNewest) {
   simhost::TestWorld world;
   const std::size_t lines = simhost::kMaxKeptLogLines + 5;
-  for (std::size_t i = 0; i < lines; ++i) oapiWriteLog(std::to_string(i).c_str());
+  for (std::size_t i = 0; i < lines; ++i) oapiWriteLog(Text(std::to_string(i).c_str()));
   auto kept = world.LogLines();
   ASSERT_EQ(kept.size(), simhost::kMaxKeptLogLines);
   EXPECT_EQ(kept.front(), "5");
@@ -96,12 +99,12 @@ TEST(HostLog, KeptLinesAreABoundedWindowOfTheNewest) {
   ASSERT_TRUE(simhost::OpenLogFile(path));
   world.SetRecording(false);
   EXPECT_TRUE(world.LogLines().empty());
-  oapiWriteLog("only in the file");
+  oapiWriteLog(Text("only in the file"));
   EXPECT_TRUE(world.LogLines().empty());
   EXPECT_EQ(burnwise::test::ReadLines(path), std::vector<std::string>{"only in the file"});
   simhost::CloseLogFile();
   world.SetRecording(true);
-  oapiWriteLog("kept again");
+  oapiWriteLog(Text("kept again"));
   EXPECT_EQ(world.LogLines(), std::vector<std::string>{"kept again"});
 }
 

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "host/api/HostApi.h"
 #include "host/shell/Log.h"
 #include "host/shell/TestWorld.h"
 #include "tests/simhost/SimhostTestSupport.h"
@@ -114,6 +116,53 @@ TEST_F(MfdFixture, ClosingDeletesTheDisplay) {
   EXPECT_EQ(world.MfdObject(id), nullptr);
   EXPECT_TRUE(world.Redraw(id).empty());
   EXPECT_FALSE(world.WritePng(id, ::testing::TempDir() + "/never.png"));
+}
+
+// A display that shows what the host's MFD constructor wrote.
+struct FieldsMfd : MFD2 {
+  using MFD2::MFD2;
+  DWORD Width() const { return W; }
+  DWORD CharWidth() const { return cw; }
+  DWORD CharHeight() const { return ch; }
+  VESSEL* Vessel() const { return pV; }
+};
+
+// Mode procedures: what each returns for the opened message. The host
+// takes the display from the int (the low half of the address on a 64-bit
+// host) among the MFD objects made during the call.
+int MadeDisplay(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
+  if (msg != OAPI_MSG_MFD_OPENED) return 0;
+  auto* mfd =
+      new FieldsMfd(DWORD(wparam & 0xFFFF), DWORD(wparam >> 16), reinterpret_cast<VESSEL*>(lparam));
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(mfd));
+}
+int NoDisplay(UINT, UINT, WPARAM, LPARAM) { return 0; }
+int NotADisplay(UINT, UINT, WPARAM, LPARAM) { return 1; }
+
+TEST_F(MfdFixture, TheDisplayIsTheObjectTheModeMadeForTheIntItReturns) {
+  static char made[] = "Made", none[] = "None", other[] = "Other";
+  MFDMODESPEC modes[] = {{made, 1, &MadeDisplay}, {none, 2, &NoDisplay}, {other, 3, &NotADisplay}};
+  for (MFDMODESPEC& m : modes) ASSERT_NE(oapiRegisterMFDMode(m), 0) << m.name;
+
+  const simhost::MfdId id = world.OpenMfd("Made", 320, 240);
+  ASSERT_GE(id, 0);
+  const auto* mfd = dynamic_cast<const FieldsMfd*>(world.MfdObject(id));
+  ASSERT_NE(mfd, nullptr);
+  EXPECT_EQ(mfd->Width(), 320u);
+  EXPECT_EQ(mfd->GetHeight(), 240u);
+  EXPECT_GT(mfd->CharHeight(), 0u);
+  EXPECT_GT(mfd->CharWidth(), 0u);
+  EXPECT_NE(mfd->Vessel(), nullptr);  // the focus vessel's interface
+
+  struct Refused {
+    const char* mode;
+    const char* line;
+  };
+  for (const Refused& r : {Refused{"None", "MFD mode \"None\" created no display"},
+                           Refused{"Other", "MFD mode \"Other\" returned no display it made"}}) {
+    EXPECT_EQ(world.OpenMfd(r.mode), -1) << r.mode;
+    EXPECT_TRUE(Logged(r.line)) << r.mode;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The host's declarations take texts as char*; it only reads them.
+char* Text(const char* text) { return const_cast<char*>(text); }
+
 using simhost::LoadProblem;
 using simhost::ParseScenario;
 using simhost::ScenarioData;
@@ -182,6 +185,8 @@ TEST(ScenarioFile, ABlockWithoutEndEndsAtTheNextBlock) {
        {}},
       {"BEGIN_VESSEL A\n  CLASS C\nBEGIN_VESSEL B\n  CLASS D\nEND\n", 3, {}, {"A", "B"}},
       {"BEGIN_FOCUS\n  SHIP A\nBEGIN_Burnwise\n  X 1\nEND\n", 3, {"Burnwise: X 1"}, {}},
+      {"BEGIN_DESC\n  A tour.\nBEGIN_VESSEL A\n  CLASS C\nEND\n", 3, {}, {"A"}},
+      {"BEGIN_DESC\nBEGIN_Burnwise\n  X 1\nEND\n", 2, {"Burnwise: X 1"}, {}},
   };
   for (const auto& c : cases) {
     const ScenarioData d = Parse(c.text);
@@ -196,6 +201,13 @@ TEST(ScenarioFile, ABlockWithoutEndEndsAtTheNextBlock) {
     EXPECT_EQ(moduleLines, c.moduleLines) << c.text;
     EXPECT_EQ(vessels, c.vessels) << c.text;
   }
+  // The description keeps its own lines, and the environment after it counts.
+  const ScenarioData d = Parse("BEGIN_DESC\n  A tour.\nBEGIN_ENVIRONMENT\n  MJD 55000\nEND\n");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].line, 3);
+  EXPECT_EQ(d.description, std::vector<std::string>{"A tour."});
+  ASSERT_TRUE(d.mjd.has_value());
+  EXPECT_DOUBLE_EQ(*d.mjd, 55000.0);
 }
 
 TEST(ScenarioFile, ReportsQuoteAtMostTheFirst200BytesOfALine) {
@@ -214,9 +226,9 @@ TEST(ScenarioFile, ReportsQuoteAtMostTheFirst200BytesOfALine) {
 // A save and a load entry point as a module writes them.
 std::vector<std::string> readBack;
 void SaveLines(FILEHANDLE scn) {
-  oapiWriteScenario_string(scn, "VESSEL", "Red One");
-  oapiWriteScenario_string(scn, "TARGETS", "");
-  oapiWriteScenario_string(scn, "MULTI", "a\nb");
+  oapiWriteScenario_string(scn, Text("VESSEL"), Text("Red One"));
+  oapiWriteScenario_string(scn, Text("TARGETS"), Text(""));
+  oapiWriteScenario_string(scn, Text("MULTI"), Text("a\nb"));
 }
 void LoadLines(FILEHANDLE scn) {
   readBack.clear();
@@ -247,8 +259,8 @@ TEST(ScenarioHandles, StaleAndEmptyHandlesAreRefusedWithALogLine) {
   char* line = nullptr;
   EXPECT_FALSE(oapiReadScenario_nextline(kept, line));
   EXPECT_FALSE(oapiReadScenario_nextline(nullptr, line));
-  oapiWriteScenario_string(kept, "A", "1");
-  oapiWriteScenario_string(nullptr, "A", "1");
+  oapiWriteScenario_string(kept, Text("A"), Text("1"));
+  oapiWriteScenario_string(nullptr, Text("A"), Text("1"));
   EXPECT_EQ(line, nullptr);
   EXPECT_EQ(world.LogLines().size(), 4u);
 }

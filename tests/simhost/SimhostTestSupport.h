@@ -13,6 +13,9 @@
 
 namespace simhost::testing {
 
+// The host's declarations take texts as char*; it only reads them.
+inline char* Text(const char* text) { return const_cast<char*>(text); }
+
 // Puts the test module into a simulator root's plugin folder.
 inline void AddTestModule(const std::filesystem::path& root) {
   std::filesystem::copy_file(TEST_MODULE_PATH, root / "Modules" / "Plugin" / "TestModule.so",

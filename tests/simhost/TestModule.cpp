@@ -3,7 +3,11 @@
 // and written back unchanged; its MFD mode "TestLines" draws a line and a text,
 // and says on stdout, from a thread of its own and 30 steps later, which
 // button was pressed (as a hosted program prints its lines, whenever it likes).
+// Its build date export comes with the host's headers, as in a module on
+// the SDK (the date is pinned by the build).
+#define ORBITER_MODULE
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,13 +24,16 @@ HINSTANCE initInstance = nullptr;
 std::atomic<long> preSteps{0};
 constexpr long kPrintAfterSteps = 30;
 
-void Log(const std::string& text) { oapiWriteLog(("TestModule: " + text).c_str()); }
+void Log(const std::string& text) {
+  std::string line = "TestModule: " + text;
+  oapiWriteLog(line.data());
+}
 
 class TestModuleObject : public oapi::Module {
  public:
   explicit TestModuleObject(HINSTANCE h) : oapi::Module(h) {}
   ~TestModuleObject() override { Log("module object deleted"); }
-  void clbkSimulationStart(int) override { Log("simulation start"); }
+  void clbkSimulationStart(RenderMode) override { Log("simulation start"); }
   void clbkSimulationEnd() override { Log("simulation end"); }
   void clbkPreStep(double, double, double) override {
     if (preSteps++ == 0) Log("first pre-step");
@@ -61,17 +68,19 @@ class TestLinesMfd : public MFD2 {
     InvalidateDisplay();
     return bt < 2;
   }
-  const char* ButtonLabel(int bt) override {
-    static const char* const kLabels[] = {"ONE", "TWO"};
+  char* ButtonLabel(int bt) override {
+    static char one[] = "ONE", two[] = "TWO";
+    static char* const kLabels[] = {one, two};
     return bt >= 0 && bt < 2 ? kLabels[bt] : nullptr;
   }
-  static OAPI_MSGTYPE MsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
+  // The host takes the display from the int it returns.
+  static int MsgProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
     if (msg != OAPI_MSG_MFD_OPENED) return 0;
     auto* mfd = new TestLinesMfd(DWORD(wparam & 0xFFFF), DWORD((wparam >> 16) & 0xFFFF),
                                  reinterpret_cast<VESSEL*>(lparam));
     Log("mfd opened " + std::to_string(wparam & 0xFFFF) + "x" +
         std::to_string((wparam >> 16) & 0xFFFF) + (lparam ? " with vessel" : " without vessel"));
-    return reinterpret_cast<OAPI_MSGTYPE>(mfd);
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(mfd));
   }
 
  private:
@@ -85,15 +94,14 @@ DLLCLBK void InitModule(HINSTANCE hDLL) {
   initInstance = hDLL;
   Log("InitModule " + std::to_string(++initCalls));
   oapiRegisterModule(new TestModuleObject(hDLL));
-  MFDMODESPEC given{"TestLines", 0x32, TestLinesMfd::MsgProc};
+  static char modeName[] = "TestLines";
+  MFDMODESPEC given{modeName, 0x32, TestLinesMfd::MsgProc};
   oapiRegisterMFDMode(given);
 }
 
 DLLCLBK void ExitModule(HINSTANCE hDLL) {
   Log(std::string("ExitModule") + (hDLL == initInstance ? " same instance" : " other instance"));
 }
-
-DLLCLBK const char* ModuleDate() { return "Dec 22 2026"; }
 
 DLLCLBK void opcLoadState(FILEHANDLE scn) {
   block.clear();
@@ -106,9 +114,11 @@ DLLCLBK void opcSaveState(FILEHANDLE scn) {
   for (const auto& l : block) {
     const size_t sp = l.find(' ');
     if (sp == std::string::npos) {
-      oapiWriteScenario_string(scn, l.c_str(), "");
+      std::string key = l, none;
+      oapiWriteScenario_string(scn, key.data(), none.data());
     } else {
-      oapiWriteScenario_string(scn, l.substr(0, sp).c_str(), l.substr(sp + 1).c_str());
+      std::string key = l.substr(0, sp), value = l.substr(sp + 1);
+      oapiWriteScenario_string(scn, key.data(), value.data());
     }
   }
   Log("opcSaveState " + std::to_string(block.size()) + " lines");

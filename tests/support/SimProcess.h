@@ -19,8 +19,8 @@
 //   the copy (add a scenario, remove a module) before simhost starts.
 // - The executable is BURNWISE_BIN_DIR/simhost, winhost.exe on Windows
 //   (without that variable: the bin folder beside the simulator root, as the
-//   build lays them out). The given environment entries are added to (or
-//   replace those of) the test's own environment.
+//   build lays them out), or BURNWISE_HOST_EXE in that folder. The given environment entries are
+//   added to (or replace those of) the test's own environment.
 // - What differs by operating system is behind the same names in
 //   ChildProcessPosix.h and ChildProcessWin32.h (the child process and its
 //   pipes, the temporary folder, the environment) and in TestSockets.h.
@@ -137,6 +137,14 @@ inline bool PollUntil(const std::function<bool()>& pred,
 inline std::filesystem::path BinDir() {
   if (const char* v = std::getenv("BURNWISE_BIN_DIR"); v != nullptr && *v != '\0') return v;
   return std::filesystem::path(RequiredEnv("BURNWISE_SIM_ROOT")).parent_path() / "bin";
+}
+
+// The host executable in BinDir(): BURNWISE_HOST_EXE when set (the test
+// host of the Microsoft ABI, orbiter.exe, runs the same tests), else the
+// build's own.
+inline std::string HostExecutable() {
+  if (const char* v = std::getenv("BURNWISE_HOST_EXE"); v != nullptr && *v != '\0') return v;
+  return kHostExecutable;
 }
 
 // One running simhost executable with its own simulator root.
@@ -357,7 +365,7 @@ class SimProcess {
   }
 
   void Start(const Options& options) {
-    const std::string exe = (BinDir() / kHostExecutable).string();
+    const std::string exe = (BinDir() / HostExecutable()).string();
     std::vector<std::string> argv{exe};
     if (options.passRoot) {
       argv.push_back("--root");

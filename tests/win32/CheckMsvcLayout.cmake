@@ -1,72 +1,134 @@
 cmake_minimum_required(VERSION 3.25)
-# Checks the virtual function slots of the host's classes in the Microsoft
-# C++ ABI, which a real Windows host is built with: clang for
-# i686-pc-windows-msvc dumps the tables of host/api's classes, and the
-# callbacks must sit in the slots the host calls. (MinGW's ABI gives a
-# virtual destructor two slots, so a MinGW build cannot show this.)
-#   cmake -DCLANG=... "-DINCLUDES=dir;dir" -DPROBE=... -DSHIM=... -DOUTPUT=... -P CheckMsvcLayout.cmake
-# The machine has no Windows headers for that target; _WIN32 is undefined
-# so that host/api's own declarations of the Windows types are used, which
-# have the same sizes on 32-bit Windows and leave the tables unchanged.
+# Checks host/api against the host in the Microsoft C++ ABI, which the real
+# host is built with: clang for i686-pc-windows-msvc lays out host/api's
+# classes, and every virtual slot (by its function), every size and field
+# offset must be the host's, as listed in the reference files (written from
+# the host SDK's tables, not from host/api). MinGW's ABI gives a virtual
+# destructor two slots, so a MinGW build cannot show this.
+#   cmake -DCLANG=... "-DINCLUDES=dir;dir" -DSHIM=... -DPROBE=... -DOUTPUT=...
+#         -DSLOTS=host-slots.txt -DSIZES=host-sizes.txt -P CheckMsvcLayout.cmake
+# SHIM holds the few Windows and C++ headers that host/api takes from the
+# system, for a target that has neither here.
 list(TRANSFORM INCLUDES PREPEND -I)
 execute_process(
-  COMMAND ${CLANG} --target=i686-pc-windows-msvc -U_WIN32 -ffreestanding -std=c++20 -c
-          -o ${OUTPUT} -isystem ${SHIM} ${INCLUDES} -Xclang -fdump-vtable-layouts ${PROBE}
+  COMMAND ${CLANG} --target=i686-pc-windows-msvc -ffreestanding -fno-exceptions -fno-rtti
+          -std=c++20 -c -o ${OUTPUT} -isystem ${SHIM} ${INCLUDES} -Xclang -fdump-vtable-layouts
+          -Xclang -fdump-record-layouts ${PROBE}
   OUTPUT_VARIABLE dump ERROR_VARIABLE errors RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "clang could not lay out host/api for the Microsoft ABI:\n${errors}")
 endif()
 
-# The slots a class declares itself: "VFTable indices for 'CLASS'", then
-# lines "  N | signature".
-function(slots_of class out)
-  string(FIND "${dump}" "VFTable indices for '${class}'" at)
+set(failures 0)
+set(report "")
+function(note line)
+  set(report "${report}\n${line}" PARENT_SCOPE)
+endfunction()
+
+# The block of the dump that starts with `title` and ends at a blank line.
+function(block_of title out)
+  string(FIND "${dump}" "${title}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "no table of ${class} in the dump")
+    set(${out} "" PARENT_SCOPE)
+    return()
   endif()
   string(SUBSTRING "${dump}" ${at} -1 rest)
   string(FIND "${rest}" "\n\n" end)
   string(SUBSTRING "${rest}" 0 ${end} block)
-  string(REGEX MATCHALL "\n +[0-9]+ \\| [^\n]+" lines "${block}")
-  set(slots "")
-  foreach(l ${lines})
-    string(REGEX REPLACE "\n +([0-9]+) \\| ([^\n]+)" "\\1: \\2" l "${l}")
-    list(APPEND slots "${l}")
-  endforeach()
-  set(${out} "${slots}" PARENT_SCOPE)
+  set(${out} "${block}" PARENT_SCOPE)
 endfunction()
 
-set(problems "")
-function(expect class)
-  slots_of(${class} actual)
-  if(NOT actual STREQUAL ARGN)
-    list(JOIN actual "\n    " a)
-    list(JOIN ARGN "\n    " e)
-    set(problems "${problems}\n  ${class}:\n    ${a}\n  expected:\n    ${e}" PARENT_SCOPE)
+# Virtual slots: each "[TABLE]" section of SLOTS against the dump's
+# "VFTable for 'A' in 'B'" block (a table in a derived class) or
+# "VFTable indices for 'A'" (the class's own).
+file(STRINGS ${SLOTS} slot_lines REGEX "^[^#]")
+set(table "")
+set(expected_slots "")
+macro(check_table)
+  if(table)
+    if(table MATCHES "^(.+) in (.+)$")
+      block_of("VFTable for '${CMAKE_MATCH_1}' in '${CMAKE_MATCH_2}'" block)
+    else()
+      block_of("VFTable indices for '${table}'" block)
+    endif()
+    string(REGEX MATCHALL "\n +[0-9]+ \\| [^\n]+" actual_lines "${block}")
+    set(actual "")
+    foreach(l ${actual_lines})
+      string(REGEX REPLACE "\n +([0-9]+) \\| ([^\n]+)" "\\1 | \\2" l "${l}")
+      list(APPEND actual "${l}")
+    endforeach()
+    list(LENGTH expected_slots n_expected)
+    list(LENGTH actual n_actual)
+    if(NOT n_actual EQUAL n_expected)
+      math(EXPR failures "${failures} + 1")
+      note("  ${table}: ${n_actual} slots, the host has ${n_expected}")
+    endif()
+    foreach(e ${expected_slots})
+      list(FIND actual "${e}" found)
+      if(found EQUAL -1)
+        math(EXPR failures "${failures} + 1")
+        string(REGEX MATCH "^[0-9]+" slot "${e}")
+        set(got "(none)")
+        foreach(a ${actual})
+          if(a MATCHES "^${slot} \\| ")
+            set(got "${a}")
+          endif()
+        endforeach()
+        note("  DIFF ${table} slot ${e}\n         host/api has: ${got}")
+      else()
+        note("  ok   ${table} slot ${e}")
+      endif()
+    endforeach()
   endif()
-endfunction()
+endmacro()
+foreach(l ${slot_lines})
+  if(l MATCHES "^\\[(.+)\\]$")
+    set(next "${CMAKE_MATCH_1}")
+    check_table()
+    set(table "${next}")
+    set(expected_slots "")
+  else()
+    list(APPEND expected_slots "${l}")
+  endif()
+endforeach()
+check_table()
 
-# The module object's callbacks, in the host's order; the destructor takes
-# the one slot 0 (scalar deleting destructor).
-expect(oapi::Module
-  "0: oapi::Module::~Module() [scalar deleting]"
-  "1: void oapi::Module::clbkSimulationStart(int)"
-  "2: void oapi::Module::clbkSimulationEnd()"
-  "3: void oapi::Module::clbkPreStep(double, double, double)"
-  "4: void oapi::Module::clbkPostStep(double, double, double)"
-  "5: void oapi::Module::clbkTimeJump(double, double, double)"
-  "6: void oapi::Module::clbkFocusChanged(OBJHANDLE, OBJHANDLE)"
-  "7: void oapi::Module::clbkTimeAccChanged(double, double)"
-  "8: void oapi::Module::clbkNewVessel(OBJHANDLE)"
-  "9: void oapi::Module::clbkDeleteVessel(OBJHANDLE)"
-  "10: void oapi::Module::clbkVesselJump(OBJHANDLE)"
-  "11: void oapi::Module::clbkPause(bool)")
-# The display's drawing callback follows the base's eleven slots.
-expect(MFD2
-  "0: MFD2::~MFD2() [scalar deleting]"
-  "11: bool MFD2::Update(oapi::Sketchpad *)")
+# Sizes and field offsets, from the record layouts: a block starts with
+# "0 | [class |struct |union ]TYPE" and ends with "[sizeof=N, ...".
+file(STRINGS ${SIZES} size_lines REGEX "^[^#]")
+foreach(l ${size_lines})
+  string(REPLACE " " ";" words "${l}")
+  list(GET words 0 type)
+  list(GET words 1 what)
+  list(GET words 2 want)
+  string(REGEX MATCH "\n +0 \\| (class |struct |union )?${type}\n" header "${dump}")
+  set(block "")
+  if(header)
+    string(FIND "${dump}" "${header}" at)
+    string(SUBSTRING "${dump}" ${at} -1 rest)
+    string(FIND "${rest}" "[sizeof=" end)
+    string(SUBSTRING "${rest}" 0 ${end} block)
+    string(SUBSTRING "${rest}" ${end} 20 tail)
+    string(REGEX MATCH "^\\[sizeof=[0-9]+" size "${tail}")
+    set(block "${block}${size}")
+  endif()
+  set(got "(not laid out)")
+  if(what STREQUAL "size")
+    if(block MATCHES "sizeof=([0-9]+)$")
+      set(got "${CMAKE_MATCH_1}")
+    endif()
+  elseif(block MATCHES "\n +([0-9]+) \\| +[^\n]* ${what}\n")
+    set(got "${CMAKE_MATCH_1}")
+  endif()
+  if(got STREQUAL want)
+    note("  ok   ${type} ${what} ${want}")
+  else()
+    math(EXPR failures "${failures} + 1")
+    note("  DIFF ${type} ${what}: the host has ${want}, host/api ${got}")
+  endif()
+endforeach()
 
-if(problems)
-  message(FATAL_ERROR "virtual slots in the Microsoft ABI differ:${problems}")
+message(STATUS "host/api in the Microsoft ABI, against the host:${report}")
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} slots, sizes or offsets differ from the host's")
 endif()
-message(STATUS "oapi::Module and MFD2 have the host's slots in the Microsoft ABI")

@@ -1,6 +1,6 @@
-// Makes clang lay out the host's classes as the Microsoft C++ compiler of
-// a real Windows host does: a class of each kind is constructed, so that
-// its virtual function table is built and can be dumped.
+// Makes clang lay out the host's classes and types as the Microsoft C++
+// compiler of the real host does: an object of each is made, so that its
+// virtual table is built and its record laid out, and both can be dumped.
 #include "host/api/HostApi.h"
 
 namespace {
@@ -11,8 +11,17 @@ struct ModuleProbe : oapi::Module {
 struct MfdProbe : MFD2 {
   using MFD2::MFD2;
 };
+struct SketchpadProbe : oapi::Sketchpad {
+  using oapi::Sketchpad::Sketchpad;
+};
 
 }  // namespace
 
 ModuleProbe moduleProbe(nullptr);
 MfdProbe mfdProbe(1, 1, nullptr);
+SketchpadProbe sketchpadProbe(nullptr);
+VESSEL* vesselProbe;
+VECTOR3 vectorProbe;
+MATRIX3 matrixProbe;
+MFDMODESPEC modeProbe;
+MFDBUTTONMENU menuProbe[2];

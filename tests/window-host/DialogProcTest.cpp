@@ -12,7 +12,7 @@
 
 DLLCLBK void InitModule(HINSTANCE hModule);
 DLLCLBK void ExitModule(HINSTANCE hModule);
-DLLCLBK const char* ModuleDate();
+DLLCLBK char* ModuleDate();
 
 namespace burnwise::test {
 namespace {

@@ -104,9 +104,10 @@ TEST_F(DialogTest, OpensFromTheTemplateAndIsShownBeforeReturning) {
   EXPECT_NE(second, nullptr);
   EXPECT_NE(second, d);
 
-  EXPECT_TRUE(oapiCloseDialog(d));
+  oapiCloseDialog(d);
   EXPECT_FALSE(IsWindow(d));
-  EXPECT_FALSE(oapiCloseDialog(d));
+  oapiCloseDialog(d);  // closes nothing (the host logs it)
+  EXPECT_TRUE(IsWindow(second));
 }
 
 TEST_F(DialogTest, MissingResourcesAndProceduresOpenNothing) {
@@ -213,8 +214,9 @@ std::string Console(const std::string& name, const std::string& args) {
 int commandRuns = 0;
 
 TEST_F(WindowTest, ConsoleRunsCommandsAndActsOnWindows) {
+  static char label[] = "Probe", description[] = "a test";
   DWORD id = oapiRegisterCustomCmd(
-      "Probe", "a test", [](void*) { ++commandRuns; }, nullptr);
+      label, description, [](void*) { ++commandRuns; }, nullptr);
   ASSERT_NE(id, 0u);
   EXPECT_EQ(Console("cmd", "Probe"), "cmd: Probe done\n");
   EXPECT_EQ(commandRuns, 1);

@@ -32,7 +32,13 @@ Burnwise::Client::Wrapper* bridge = nullptr;
 HWND app = nullptr;
 DWORD hostCommand = 0, closeCommand = 0, timerCommand = 0;
 
-void Log(const std::string& line) { oapiWriteLog(("HostedWindow: " + line).c_str()); }
+// The host's declarations take texts as char*; it only reads them.
+char* Text(const char* text) { return const_cast<char*>(text); }
+
+void Log(const std::string& line) {
+  std::string text = "HostedWindow: " + line;
+  oapiWriteLog(text.data());
+}
 
 std::string Rect(const RECT& r) {
   char text[80];
@@ -104,9 +110,12 @@ DLLCLBK void InitModule(HINSTANCE hModule) {
   RegisterClassA(&wc);
   bridge = new Burnwise::Client::Wrapper(Burnwise::Client::GcRoot{});
   Burnwise::Client::wrapper = bridge;  // the dialog procedure's bridge
-  hostCommand = oapiRegisterCustomCmd("HostWindow", "hosts a new window", &HostWindow, nullptr);
-  closeCommand = oapiRegisterCustomCmd("CloseWindow", "closes its dialog", &CloseWindow, nullptr);
-  timerCommand = oapiRegisterCustomCmd("StartTimer", "starts a timer", &StartTimer, nullptr);
+  hostCommand =
+      oapiRegisterCustomCmd(Text("HostWindow"), Text("hosts a new window"), &HostWindow, nullptr);
+  closeCommand =
+      oapiRegisterCustomCmd(Text("CloseWindow"), Text("closes its dialog"), &CloseWindow, nullptr);
+  timerCommand =
+      oapiRegisterCustomCmd(Text("StartTimer"), Text("starts a timer"), &StartTimer, nullptr);
 }
 
 DLLCLBK void opcOpenRenderViewport(HWND, DWORD, DWORD, BOOL) { Log("render viewport"); }

@@ -12,6 +12,7 @@
 #include "tools/client/EndedBurns.h"
 #include "tools/client/JsonAnswer.h"
 #include "tools/client/PlanDocument.h"
+#include "tools/client/TerminalText.h"
 
 namespace burnwise::client {
 namespace {
@@ -21,7 +22,8 @@ constexpr char kEmptyPlan[] = "<ArrayOfManeuverData></ArrayOfManeuverData>";
 constexpr char kJsonHelp[] = "print the document as JSON (numbers as numbers)";
 
 int Failure(const std::string& what) {
-  std::cerr << kName << ": " << what << "\n";
+  // The line may quote the server: no control character of its reaches the terminal.
+  std::cerr << kName << ": " << TerminalSafe(what) << "\n";
   return kExitLinkFailure;
 }
 
@@ -53,12 +55,12 @@ int Exchange(LinkConnection& link, const std::string& code, std::string& documen
 // Prints a document as it came, or as JSON.
 int PrintDocument(const std::string& document, bool json) {
   if (!json) {
-    std::cout << document;
+    PrintOut(document);
     return kExitOk;
   }
   std::string text, error;
   if (!AnswerJson(document, text, error)) return Failure(error);
-  std::cout << text;
+  PrintOut(text);
   return kExitOk;
 }
 
@@ -106,7 +108,7 @@ int Upload(LinkConnection& link, const std::string& code, const std::string& pay
 int UploadPlan(LinkConnection& link, const std::string& payload) {
   std::string document;
   const int rc = UploadVerified(link, payload, ParsePlanDocument(payload), document, std::cerr);
-  std::cout << document;
+  PrintOut(document);
   return rc;
 }
 
@@ -125,7 +127,7 @@ int ClearPlan(LinkConnection& link) {
   }
   std::string document;
   if (const int rc = Exchange(link, "04", document); rc != kExitOk) return rc;
-  std::cout << document;
+  PrintOut(document);
   if (document.find("<ManeuverData") != std::string::npos) {
     return Failure("the module kept its plan");
   }
@@ -216,7 +218,7 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
                                  if (int rc = Exchange(link, "01", document); rc != kExitOk)
                                    return rc;
                                  if (!BodyTreeText(document, text, error)) return Failure(error);
-                                 std::cout << text;
+                                 PrintOut(text);
                                  return kExitOk;
                                });
   bodies->add_flag("--tree", bodiesFlags->tree, "an indented list of names with a and e")
@@ -287,7 +289,7 @@ CommandGroups AddLinkCommands(CLI::App& app, Connector connect, int& exitCode) {
         }
         auto answer = link.Request(message);
         if (!answer) return Failure("no answer: " + link.LastError());
-        std::cout << *answer;
+        PrintOut(*answer);
         return kExitOk;
       });
   rawCmd->add_option("CODE", raw->first, "the command code, sent as given")->required();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,6 +59,12 @@ std::string JsonNumber(const std::string& text) {
   return out;
 }
 
+void AppendEscape(std::string& out, unsigned code) {
+  char esc[8];
+  std::snprintf(esc, sizeof esc, "\\u%04x", code);
+  out += esc;
+}
+
 void Indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
 
 void AppendValue(const Node& n, int depth, std::string& out) {
@@ -84,8 +91,9 @@ void AppendValue(const Node& n, int depth, std::string& out) {
   out += list ? "]" : "}";
 }
 
-// Length of the UTF-8 sequence at text[i], 0 when it is not one.
-std::size_t Utf8Length(const std::string& text, std::size_t i) {
+}  // namespace
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char c = byte(i);
   std::size_t len = c < 0x80           ? 1
@@ -109,8 +117,6 @@ std::size_t Utf8Length(const std::string& text, std::size_t i) {
   return len;
 }
 
-}  // namespace
-
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
@@ -118,12 +124,16 @@ std::string JsonString(const std::string& text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      out += esc;
-    } else if (const std::size_t len = Utf8Length(text, i); len > 0) {
-      out.append(text, i, len);
+    } else if (c < 0x20 || c == 0x7F) {
+      AppendEscape(out, c);
+    } else if (const std::size_t len = Utf8SequenceLength(text, i); len > 0) {
+      // C1 controls (C2 80 to C2 9F) are escaped too: a terminal acts on them.
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (c == 0xC2 && next < 0xA0) {
+        AppendEscape(out, next);
+      } else {
+        out.append(text, i, len);
+      }
       i += len;
       continue;
     } else {

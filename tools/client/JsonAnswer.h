@@ -2,7 +2,9 @@
 // ArrayOfManeuverData, ArrayOfString) as JSON for scripts.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace burnwise::client {
 
@@ -15,8 +17,12 @@ namespace burnwise::client {
 // False, with error set, when the document does not parse.
 bool AnswerJson(const std::string& document, std::string& json, std::string& error);
 
-// text as a JSON string, quotes included: " \ and control characters
-// escaped, bytes that are not UTF-8 replaced by U+FFFD.
+// text as a JSON string, quotes included: " \ and control characters (C0,
+// DEL and C1) escaped, bytes that are not UTF-8 replaced by U+FFFD.
 std::string JsonString(const std::string& text);
+
+// Length of the well-formed UTF-8 sequence at text[i], 0 when there is
+// none (overlong forms, surrogates and values above U+10FFFF are none).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 
 }  // namespace burnwise::client

@@ -60,6 +60,7 @@ inline Handle OpenNonBlocking(const addrinfo& ai) {
 }
 inline void Close(Handle s) { ::closesocket(s); }
 inline int Poll(pollfd* p, int timeoutMs) { return ::WSAPoll(p, 1, timeoutMs); }
+inline constexpr int kShutSending = SD_SEND;
 #else
 using Handle = int;
 inline constexpr Handle kNone = -1;
@@ -76,6 +77,7 @@ inline Handle OpenNonBlocking(const addrinfo& ai) {
 }
 inline void Close(Handle s) { ::close(s); }
 inline int Poll(pollfd* p, int timeoutMs) { return ::poll(p, 1, timeoutMs); }
+inline constexpr int kShutSending = SHUT_WR;
 #endif
 }  // namespace sockets
 
@@ -84,6 +86,15 @@ inline constexpr char kTerminator = '\x03';
 // What the server sends first: "Burnwise v", the protocol version, 0x03.
 inline constexpr std::string_view kGreeting{"Burnwise v01.00\x03", 16};
 inline constexpr int kDefaultPort = 39399;
+// Longest message ReadMessage takes: a server that sends on without a
+// terminator is given up here instead of filling memory. Far above what the
+// module answers: what a client uploads is cut at 16,000 bytes and comes
+// back at most about four times as long (target names of ">", printed as
+// "&gt;": 64 KB), a vessel is about 600 bytes, a body tree about 530 bytes
+// a body (12 KB for the default system of 23). Only a plan loaded from a
+// scenario file has no bound of its own: at about 460 bytes a maneuver,
+// this holds some 145,000 of them.
+inline constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
 
 class LinkConnection {
  public:
@@ -182,6 +193,11 @@ class LinkConnection {
         return out;
       }
       scanned = pending_.size();
+      if (scanned > kMaxMessageBytes) {
+        Fail("the answer goes on beyond " + std::to_string(kMaxMessageBytes >> 20) +
+             " MiB without its end (0x03)");
+        return std::nullopt;
+      }
       if (!Fill(deadline)) return std::nullopt;
     }
   }
@@ -210,6 +226,16 @@ class LinkConnection {
         continue;
       }
       return Fail("send failed: " + sockets::ErrorText(error));
+    }
+    return true;
+  }
+
+  // Ends the sending side only, as a tool does at the end of its input: the
+  // server sees the end of what was sent and may still answer it.
+  bool ShutdownSending() {
+    if (fd_ == sockets::kNone) return Fail("not connected");
+    if (::shutdown(fd_, sockets::kShutSending) != 0) {
+      return Fail("shutdown failed: " + sockets::ErrorText(sockets::LastError()));
     }
     return true;
   }

@@ -15,7 +15,8 @@ template <class Work>
 bool Guarded(const char* what, Work&& work) noexcept {
   const auto report = [what](const char* why) noexcept {
     try {
-      oapiWriteLog((std::string("BurnwiseDlg: ") + what + " failed: " + why).c_str());
+      std::string line = std::string("BurnwiseDlg: ") + what + " failed: " + why;
+      oapiWriteLog(line.data());
     } catch (...) {
       // Out of memory even for the line: nothing more can be told.
     }

@@ -22,7 +22,10 @@ constexpr const char* kDomainName = "BurnwiseDlg";
 constexpr const char* kNamespace = "Burnwise.Client";
 constexpr const char* kLauncherClass = "Launcher";
 
-void Log(const std::string& line) { oapiWriteLog(("BurnwiseDlg: " + line).c_str()); }
+void Log(const std::string& line) {
+  std::string text = "BurnwiseDlg: " + line;
+  oapiWriteLog(text.data());
+}
 
 // The internal calls of the launcher: the addresses of the two hosting
 // functions, and the host log.

@@ -1,5 +1,8 @@
 // Entry points of module BurnwiseDlg: the custom command that opens the
-// planning application, and its preparation at every simulation start.
+// planning application, and its preparation at every simulation start. The
+// build date export, ModuleDate, comes with the host's headers in this one
+// source.
+#define ORBITER_MODULE
 #include "host/api/HostApi.h"
 #include "platform/WinWindow.h"
 #include "window-host/native/DialogProc.h"
@@ -11,7 +14,6 @@ namespace {
 constexpr const char* kCommandLabel = "Burnwise";
 constexpr const char* kCommandDescription =
     "Burnwise.\r\nDisplays the Burnwise window inside Orbiter.";
-constexpr const char* kModuleDate = "Nov 14 2010";
 
 using Burnwise::Client::Guarded;
 
@@ -24,7 +26,9 @@ void OpenCommand(void* /*context*/) {
 DLLCLBK void InitModule(HINSTANCE hModule) {
   g_hInst = hModule;
   Guarded("registering the command", [] {
-    g_dwCmd = oapiRegisterCustomCmd(kCommandLabel, kCommandDescription, &OpenCommand, nullptr);
+    // The host reads both texts through the char* of its declaration.
+    g_dwCmd = oapiRegisterCustomCmd(const_cast<char*>(kCommandLabel),
+                                    const_cast<char*>(kCommandDescription), &OpenCommand, nullptr);
   });
 }
 
@@ -36,8 +40,6 @@ DLLCLBK void ExitModule(HINSTANCE /*hModule*/) {
   });
   g_dwCmd = 0;
 }
-
-DLLCLBK const char* ModuleDate() { return kModuleDate; }
 
 DLLCLBK void opcOpenRenderViewport(HWND /*hRenderWnd*/, DWORD /*width*/, DWORD /*height*/,
                                    BOOL /*fullscreen*/) {

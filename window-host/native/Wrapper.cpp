@@ -43,7 +43,7 @@ void Wrapper::CreateUnmanagedDialog(HWND managed) {
       oapiOpenDialogEx(g_hInst, kHostDialogResource, &MsgProc, kDialogAllowMultiple, nullptr);
   // No dialog, no pair: an empty key would make a later close close nothing.
   if (dialog == nullptr) {
-    oapiWriteLog(kNoDialog);
+    oapiWriteLog(const_cast<char*>(kNoDialog));  // the host only reads it
     return;
   }
   managedByDialog[dialog] = managed;

@@ -65,10 +65,11 @@ bool RunCustomCommand(const std::string& label) {
 
 using simhost::windows::Commands;
 
-DWORD oapiRegisterCustomCmd(const char* label, const char* desc, CustomFunc func, void* context) {
+DWORD oapiRegisterCustomCmd(char* label, char* desc, CustomFunc func, void* context) {
   simhost::InjectedThrowPoint("oapiRegisterCustomCmd");
   if (label == nullptr || *label == '\0' || func == nullptr) {
-    oapiWriteLog("oapiRegisterCustomCmd: a command needs a label and a function");
+    static char kNeedsLabel[] = "oapiRegisterCustomCmd: a command needs a label and a function";
+    oapiWriteLog(kNeedsLabel);
     return 0;
   }
   auto& r = Commands();

@@ -18,7 +18,7 @@ namespace {
 // oapiOpenDialogEx flag: more than one dialog from the same resource may be open.
 constexpr DWORD kAllowMultiple = 0x0001;
 
-void Log(const std::string& line) { oapiWriteLog(line.c_str()); }
+void Log(std::string line) { oapiWriteLog(line.data()); }
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -125,17 +125,17 @@ HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD
   return hDlg;
 }
 
-bool oapiCloseDialog(HWND hDlg) {
+void oapiCloseDialog(HWND hDlg) {
   simhost::InjectedThrowPoint("oapiCloseDialog");
   auto w = WindowTable::Get().Find(hDlg);
   if (!w || w->dlgProc == nullptr) {
     Log("oapiCloseDialog: not an open dialog");
-    return false;
+    return;
   }
-  return DestroyWindow(hDlg) != FALSE;
+  DestroyWindow(hDlg);
 }
 
-INT_PTR oapiDefDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
+BOOL oapiDefDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
   simhost::InjectedThrowPoint("oapiDefDialogProc");
   switch (msg) {
     case WM_INITDIALOG:

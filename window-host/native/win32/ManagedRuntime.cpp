@@ -37,7 +37,10 @@ constexpr GUID kRuntimeHostInterface = {
 using CorBindToRuntimeExFn = HRESULT(WINAPI*)(LPCWSTR version, LPCWSTR flavor, DWORD flags,
                                               REFCLSID classId, REFIID interfaceId, LPVOID* object);
 
-void Log(const std::string& line) { oapiWriteLog(("BurnwiseDlg: " + line).c_str()); }
+void Log(const std::string& line) {
+  std::string text = "BurnwiseDlg: " + line;
+  oapiWriteLog(text.data());
+}
 
 std::string Hex(HRESULT hr) {
   char text[16];
@@ -137,7 +140,7 @@ GcRoot CreateLauncher(const std::string& launcherFile) {
   // function's with its creation: "create close log", decimal.
   void (*create)(Wrapper*, HWND) = &CreateUnmanagedDialog;
   void (*close)(Wrapper*, HWND) = &CloseUnmanagedDialog;
-  void (*log)(const char*) = &oapiWriteLog;
+  void (*log)(char*) = &oapiWriteLog;
   const std::wstring addresses = Decimal(reinterpret_cast<const void*>(create)) + L" " +
                                  Decimal(reinterpret_cast<const void*>(close)) + L" " +
                                  Decimal(reinterpret_cast<const void*>(log));

@@ -1,0 +1,4 @@
+// host/api/HostApi.h against the host's SDK: see SdkHeaders.h.
+#pragma once
+
+#include "SdkHeaders.h"

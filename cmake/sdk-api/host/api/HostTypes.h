@@ -1,0 +1,4 @@
+// host/api/HostTypes.h against the host's SDK: see SdkHeaders.h.
+#pragma once
+
+#include "SdkHeaders.h"

@@ -1,0 +1,2 @@
+// Empty: host/api includes it after <windows.h>; the test host uses no sockets.
+#pragma once
