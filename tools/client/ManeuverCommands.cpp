@@ -10,6 +10,7 @@
 #include "tools/client/OptionChecks.h"
 #include "tools/client/PlanPrediction.h"
 #include "tools/client/PlanTarget.h"
+#include "tools/client/TerminalText.h"
 
 namespace burnwise::client {
 namespace {
@@ -76,7 +77,7 @@ int RunManeuver(LinkConnection& link, const ManeuverFlags& flags, const Planner&
   if (const int rc = UploadVerified(link, payload, sent, document, std::cerr); rc != kExitOk) {
     return rc;
   }
-  std::cout << (flags.json ? ManeuverJson(plan, s.NowMjd()) : ManeuverTable(plan, s.NowMjd()));
+  PrintOut(flags.json ? ManeuverJson(plan, s.NowMjd()) : ManeuverTable(plan, s.NowMjd()));
   if (!flags.json) std::cout << "the module holds the plan: " << sent.size() << " burn(s)\n";
   return kExitOk;
 }

@@ -8,6 +8,7 @@
 
 #include "tools/client/JsonAnswer.h"
 #include "tools/client/Printf.h"
+#include "tools/client/TerminalText.h"
 
 namespace burnwise::client {
 namespace {
@@ -101,7 +102,7 @@ void AddOrbitCommand(CLI::App& app, const Connector& connect, int& exitCode) {
       exitCode = kExitLinkFailure;
       return;
     }
-    std::cout << OrbitText(s, *json);
+    PrintOut(OrbitText(s, *json));
     exitCode = kExitOk;
   });
 }

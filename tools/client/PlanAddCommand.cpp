@@ -6,6 +6,7 @@
 
 #include "tools/client/BurnPlanner.h"
 #include "tools/client/PlanPrediction.h"
+#include "tools/client/TerminalText.h"
 
 namespace burnwise::client {
 namespace {
@@ -54,7 +55,7 @@ int RunPlanAdd(LinkConnection& link, const PlanBurnRequest& request) {
   if (const int rc = UploadVerified(link, payload, plan, document, std::cerr); rc != kExitOk) {
     return rc;
   }
-  std::cout << document << "\n";
+  PrintOut(document + "\n");
   return kExitOk;
 }
 

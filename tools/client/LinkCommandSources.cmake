@@ -1,0 +1,18 @@
+# The client's link commands, without the maneuver planner and its picture
+# (which need the orbit library and cairo): the Windows tests build these
+# too, and they must not fall behind the client's own list.
+set(BURNWISE_CLIENT_LINK_SOURCES
+  ${CMAKE_SOURCE_DIR}/tools/client/Commands.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/AnswerDocument.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/BodyTreeText.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/BurnPlanner.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/EndedBurns.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/JsonAnswer.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/LinkAddress.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/OptionChecks.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/PlanDocument.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/SummaryRouter.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/TerminalText.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/UsageError.cpp
+  ${CMAKE_SOURCE_DIR}/BurnwisePlugin/link/ListenSetting.cpp
+  ${CMAKE_SOURCE_DIR}/BurnwisePlugin/link/UploadNesting.cpp)
