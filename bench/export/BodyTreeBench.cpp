@@ -13,7 +13,7 @@
 
 #include "core/BurnwiseCore.h"
 #include "export/BodyTree.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
 #include "link/NumberText.h"
 #include "link/XmlWriter.h"

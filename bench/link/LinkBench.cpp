@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/FramePacer.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/session/FramePacer.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
 #include "link/PlanMessages.h"

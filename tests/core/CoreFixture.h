@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "tests/support/Environment.h"
 
 namespace core_test {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/MfdDisplays.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/api/MfdDisplays.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "tests/support/Environment.h"
 
 DLLCLBK void InitModule(HINSTANCE hDLL);

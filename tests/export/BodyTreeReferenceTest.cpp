@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "export/BodyTree.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "tests/export/PrintedTree.h"
 
 namespace {

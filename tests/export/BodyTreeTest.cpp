@@ -10,7 +10,7 @@
 
 #include "core/BurnwiseCore.h"
 #include "export/BodyTree.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
 #include "tests/export/PrintedTree.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
 #include "tests/link/LinkTestSupport.h"

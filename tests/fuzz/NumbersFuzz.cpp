@@ -18,7 +18,7 @@
 #include "core/BurnwiseCore.h"
 #include "export/BodyTree.h"
 #include "export/OrbitElements.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/NumberText.h"
 #include "link/XmlDocument.h"
 #include "mfd/BurnwiseMFD.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "scenario/ScenarioState.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/link/LinkTestSupport.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/Environment.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/ConsoleOutput.h"
-#include "host/shell/MfdDisplays.h"
-#include "host/shell/MfdFrame.h"
+#include "host/shell/session/ConsoleOutput.h"
+#include "host/shell/api/MfdDisplays.h"
+#include "host/shell/pictures/MfdFrame.h"
 #include "tests/link/LoopbackPorts.h"
 #include "tests/simhost/SimhostTestSupport.h"
 #include "tests/support/SimProcess.h"

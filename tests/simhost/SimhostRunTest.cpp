@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/ScenarioFile.h"
+#include "host/shell/session/ScenarioFile.h"
 #include "tests/simhost/SimhostTestSupport.h"
 #include "tests/support/SimProcess.h"
 

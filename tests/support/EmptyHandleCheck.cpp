@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 
 namespace {
 

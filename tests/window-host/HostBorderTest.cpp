@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/Log.h"
-#include "host/shell/ThrowInjection.h"
+#include "host/shell/api/Log.h"
+#include "host/shell/testapi/ThrowInjection.h"
 #include "tests/support/BorderFailure.h"
 #include "tests/window-host/WindowFixture.h"
 #include "window-host/native/DialogProc.h"
