@@ -17,7 +17,7 @@
 #include "link/LinkServer.h"
 #include "link/NumberText.h"
 #include "link/XmlWriter.h"
-#include "tests/export/PrintedTree.h"
+#include "testkit/PrintedTree.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "core/BurnwiseCore.h"
 #include "host/shell/testapi/TestWorld.h"
-#include "tests/support/Environment.h"
+#include "testkit/Environment.h"
 
 namespace core_test {
 

@@ -12,8 +12,8 @@
 #include "host/shell/testapi/ThrowInjection.h"
 #include "scenario/ScenarioState.h"
 #include "tests/mfd/MfdFixture.h"
-#include "tests/support/BorderFailure.h"
-#include "tests/support/Environment.h"
+#include "testkit/BorderFailure.h"
+#include "testkit/Environment.h"
 
 DLLCLBK void InitModule(HINSTANCE hDLL);
 

@@ -4,7 +4,7 @@
 #include "core/BurnwiseCore.h"
 #include "host/shell/api/MfdDisplays.h"
 #include "host/shell/testapi/TestWorld.h"
-#include "tests/support/Environment.h"
+#include "testkit/Environment.h"
 
 DLLCLBK void InitModule(HINSTANCE hDLL);
 DLLCLBK void ExitModule(HINSTANCE hDLL);

@@ -13,7 +13,7 @@
 
 #include "export/BodyTree.h"
 #include "host/shell/testapi/TestWorld.h"
-#include "tests/export/PrintedTree.h"
+#include "testkit/PrintedTree.h"
 
 namespace {
 

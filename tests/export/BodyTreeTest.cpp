@@ -12,7 +12,7 @@
 #include "export/BodyTree.h"
 #include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
-#include "tests/export/PrintedTree.h"
+#include "testkit/PrintedTree.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "host/shell/testapi/TestWorld.h"
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
-#include "tests/link/LinkTestSupport.h"
+#include "testkit/LinkTestSupport.h"
 
 namespace {
 

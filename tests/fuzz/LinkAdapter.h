@@ -17,7 +17,7 @@
 #include "link/PlanMessages.h"
 #include "link/TargetMessages.h"
 #include "platform/Socket.h"
-#include "tests/link/LoopbackPorts.h"
+#include "testkit/LoopbackPorts.h"
 
 namespace burnwise::fuzz {
 

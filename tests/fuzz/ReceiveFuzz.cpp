@@ -26,7 +26,7 @@
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/LinkAdapter.h"
 #include "tests/fuzz/PlanEquality.h"
-#include "tests/link/LinkTestSupport.h"
+#include "testkit/LinkTestSupport.h"
 
 namespace burnwise::fuzz {
 namespace {

@@ -18,7 +18,7 @@
 #include "host/shell/testapi/TestWorld.h"
 #include "scenario/ScenarioState.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "tests/link/LinkTestSupport.h"
+#include "testkit/LinkTestSupport.h"
 
 namespace burnwise::fuzz {
 namespace {

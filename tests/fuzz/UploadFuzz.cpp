@@ -16,8 +16,8 @@
 #include "link/Utf8.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/LinkAdapter.h"
-#include "tests/link/LinkTestSupport.h"
-#include "tests/support/SmallStack.h"
+#include "testkit/LinkTestSupport.h"
+#include "testkit/SmallStack.h"
 
 namespace burnwise::fuzz {
 namespace {

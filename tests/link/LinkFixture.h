@@ -11,8 +11,8 @@
 #include "host/shell/testapi/TestWorld.h"
 #include "link/HandleMessage.h"
 #include "link/LinkServer.h"
-#include "tests/link/LinkTestSupport.h"
-#include "tests/support/SmallStack.h"
+#include "testkit/LinkTestSupport.h"
+#include "testkit/SmallStack.h"
 
 namespace burnwise::test {
 

@@ -13,9 +13,9 @@
 #include "core/BurnwiseCore.h"
 #include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
-#include "tests/link/LinkTestSupport.h"
-#include "tests/support/Environment.h"
-#include "tests/support/LinkClient.h"
+#include "testkit/LinkTestSupport.h"
+#include "testkit/Environment.h"
+#include "testkit/LinkClient.h"
 
 namespace burnwise::test {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "platform/Socket.h"
 #include "tests/link/LinkFixture.h"
-#include "tests/support/Environment.h"
-#include "tests/support/LinkClient.h"
+#include "testkit/Environment.h"
+#include "testkit/LinkClient.h"
 
 namespace burnwise::test {
 namespace {

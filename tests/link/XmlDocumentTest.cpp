@@ -15,7 +15,7 @@
 
 #include "link/UploadNesting.h"
 #include "link/XmlDocument.h"
-#include "tests/support/SmallStack.h"
+#include "testkit/SmallStack.h"
 
 namespace {
 

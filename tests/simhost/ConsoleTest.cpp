@@ -14,9 +14,9 @@
 #include "host/shell/session/ConsoleOutput.h"
 #include "host/shell/api/MfdDisplays.h"
 #include "host/shell/pictures/MfdFrame.h"
-#include "tests/link/LoopbackPorts.h"
+#include "testkit/LoopbackPorts.h"
 #include "tests/simhost/SimhostTestSupport.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/simhost/SimhostTestSupport.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

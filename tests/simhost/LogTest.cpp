@@ -13,7 +13,7 @@
 #include "host/shell/api/Log.h"
 #include "host/shell/testapi/TestWorld.h"
 #include "tests/simhost/SimhostTestSupport.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/simhost/SimhostTestSupport.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

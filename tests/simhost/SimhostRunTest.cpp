@@ -14,7 +14,7 @@
 
 #include "host/shell/session/ScenarioFile.h"
 #include "tests/simhost/SimhostTestSupport.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

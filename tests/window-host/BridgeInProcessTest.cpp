@@ -18,7 +18,7 @@
 #include "host/shell/api/ModuleRegistry.h"
 #include "host/shell/testapi/ThrowInjection.h"
 #include "host/shell/windows/WindowHost.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "host/shell/api/Log.h"
 #include "host/shell/testapi/ThrowInjection.h"
-#include "tests/support/BorderFailure.h"
+#include "testkit/BorderFailure.h"
 #include "tests/window-host/WindowFixture.h"
 #include "window-host/native/DialogProc.h"
 #include "window-host/native/Wrapper.h"

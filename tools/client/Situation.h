@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/client/BurnPlanner.h"
-#include "tools/client/LinkConnection.h"
+#include "testkit/LinkConnection.h"
 #include "tools/orbit/FiniteBurn.h"
 
 namespace burnwise::client {

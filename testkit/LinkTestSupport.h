@@ -9,7 +9,7 @@
 #include "core/BurnwiseCore.h"
 #include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
-#include "tests/link/LoopbackPorts.h"
+#include "testkit/LoopbackPorts.h"
 
 namespace burnwise::test {
 

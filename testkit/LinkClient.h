@@ -15,7 +15,7 @@
 #include <chrono>
 #include <string>
 
-#include "tools/client/LinkConnection.h"
+#include "testkit/LinkConnection.h"
 
 namespace burnwise::test {
 

@@ -2,7 +2,7 @@
 // port held by "another program".
 #pragma once
 
-#include "tests/support/TestSockets.h"  // LocalPort
+#include "testkit/TestSockets.h"  // LocalPort
 
 namespace burnwise::test {
 

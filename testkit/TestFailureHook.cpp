@@ -3,7 +3,7 @@
 // it said (SimProcess.h).
 #include <gtest/gtest.h>
 
-#include "tests/support/TestFailureCheck.h"
+#include "testkit/TestFailureCheck.h"
 
 namespace {
 

@@ -51,12 +51,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/TestFailureCheck.h"
-#include "tests/support/TestSockets.h"
+#include "testkit/TestFailureCheck.h"
+#include "testkit/TestSockets.h"
 #if defined(_WIN32)
-#include "tests/support/ChildProcessWin32.h"
+#include "testkit/ChildProcessWin32.h"
 #else
-#include "tests/support/ChildProcessPosix.h"
+#include "testkit/ChildProcessPosix.h"
 #endif
 
 namespace burnwise::test {

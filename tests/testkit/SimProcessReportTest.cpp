@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {
