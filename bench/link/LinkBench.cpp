@@ -41,8 +41,8 @@
 #include "link/LinkServer.h"
 #include "link/PlanMessages.h"
 #include "link/XmlDocument.h"
-#include "testkit/LinkTestSupport.h"
 #include "testkit/LinkClient.h"
+#include "testkit/LinkTestSupport.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "host/shell/session/ConsoleCommands.h"
 #include "host/shell/api/HostState.h"
+#include "host/shell/session/ConsoleCommands.h"
 #include "host/shell/session/Session.h"
 #include "host/shell/windows/WindowHost.h"
 #include "host/winhost/HostDialogs.h"

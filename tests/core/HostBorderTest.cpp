@@ -11,9 +11,9 @@
 #include "host/shell/api/ModuleRegistry.h"
 #include "host/shell/testapi/ThrowInjection.h"
 #include "scenario/ScenarioState.h"
-#include "tests/mfd/MfdFixture.h"
 #include "testkit/BorderFailure.h"
 #include "testkit/Environment.h"
+#include "tests/mfd/MfdFixture.h"
 
 DLLCLBK void InitModule(HINSTANCE hDLL);
 

@@ -20,9 +20,7 @@
 namespace {
 
 struct Harness {
-  Harness() : core(nullptr) {
-    burnwise::test::AddEarth(world);
-  }
+  Harness() : core(nullptr) { burnwise::test::AddEarth(world); }
 
   // False when an invariant broke; why says which.
   bool Run(const std::uint8_t* data, std::size_t size, std::string& why) {

@@ -23,10 +23,10 @@
 
 #include "core/BurnwiseCore.h"
 #include "host/shell/testapi/TestWorld.h"
+#include "testkit/LinkTestSupport.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/LinkAdapter.h"
 #include "tests/fuzz/PlanEquality.h"
-#include "testkit/LinkTestSupport.h"
 
 namespace burnwise::fuzz {
 namespace {

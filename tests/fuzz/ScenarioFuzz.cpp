@@ -17,8 +17,8 @@
 #include "core/BurnwiseCore.h"
 #include "host/shell/testapi/TestWorld.h"
 #include "scenario/ScenarioState.h"
-#include "tests/fuzz/FuzzCheck.h"
 #include "testkit/LinkTestSupport.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace burnwise::fuzz {
 namespace {

@@ -14,10 +14,10 @@
 #include "core/BurnwiseCore.h"
 #include "host/shell/testapi/TestWorld.h"
 #include "link/Utf8.h"
-#include "tests/fuzz/FuzzCheck.h"
-#include "tests/fuzz/LinkAdapter.h"
 #include "testkit/LinkTestSupport.h"
 #include "testkit/SmallStack.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/LinkAdapter.h"
 
 namespace burnwise::fuzz {
 namespace {

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "testkit/LoopbackPorts.h"
 #include "testkit/LinkClient.h"
+#include "testkit/LoopbackPorts.h"
 #include "testkit/SimProcess.h"
 
 namespace burnwise::test {

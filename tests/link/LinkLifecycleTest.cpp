@@ -13,9 +13,9 @@
 #include "core/BurnwiseCore.h"
 #include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
-#include "testkit/LinkTestSupport.h"
 #include "testkit/Environment.h"
 #include "testkit/LinkClient.h"
+#include "testkit/LinkTestSupport.h"
 
 namespace burnwise::test {
 namespace {

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "platform/Socket.h"
-#include "tests/link/LinkFixture.h"
 #include "testkit/Environment.h"
 #include "testkit/LinkClient.h"
+#include "tests/link/LinkFixture.h"
 
 namespace burnwise::test {
 namespace {

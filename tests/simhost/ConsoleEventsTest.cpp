@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/session/ConsoleEvents.h"
 #include "host/shell/api/HostState.h"
+#include "host/shell/session/ConsoleEvents.h"
 #include "host/shell/testapi/TestWorld.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/session/ConsoleOutput.h"
 #include "host/shell/api/MfdDisplays.h"
 #include "host/shell/pictures/MfdFrame.h"
+#include "host/shell/session/ConsoleOutput.h"
 #include "testkit/LoopbackPorts.h"
-#include "tests/simhost/SimhostTestSupport.h"
 #include "testkit/SimProcess.h"
+#include "tests/simhost/SimhostTestSupport.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/simhost/SimhostTestSupport.h"
 #include "testkit/SimProcess.h"
+#include "tests/simhost/SimhostTestSupport.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "host/api/HostApi.h"
 #include "host/shell/api/Log.h"
 #include "host/shell/testapi/TestWorld.h"
-#include "tests/simhost/SimhostTestSupport.h"
 #include "testkit/SimProcess.h"
+#include "tests/simhost/SimhostTestSupport.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/simhost/SimhostTestSupport.h"
 #include "testkit/SimProcess.h"
+#include "tests/simhost/SimhostTestSupport.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "host/shell/session/ScenarioFile.h"
-#include "tests/simhost/SimhostTestSupport.h"
 #include "testkit/SimProcess.h"
+#include "tests/simhost/SimhostTestSupport.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "host/api/Mfd.h"
 
 #include "host/shell/api/MfdDisplays.h"
-#include "host/shell/pictures/MfdPicture.h"
 #include "host/shell/api/ThrowPoint.h"
+#include "host/shell/pictures/MfdPicture.h"
 
 namespace {
 

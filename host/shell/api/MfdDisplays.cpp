@@ -6,8 +6,8 @@
 
 #include "host/shell/api/HostState.h"
 #include "host/shell/api/Log.h"
-#include "host/shell/pictures/MfdPicture.h"
 #include "host/shell/api/ThrowPoint.h"
+#include "host/shell/pictures/MfdPicture.h"
 #include "platform/Library.h"
 
 namespace simhost {

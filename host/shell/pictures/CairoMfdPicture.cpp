@@ -1,8 +1,8 @@
 // MFD pictures drawn with cairo into an image surface.
 #include <cairo.h>
 
-#include "host/shell/pictures/CairoSketchpad.h"
 #include "host/shell/api/Log.h"
+#include "host/shell/pictures/CairoSketchpad.h"
 #include "host/shell/pictures/MfdPicture.h"
 
 namespace simhost {

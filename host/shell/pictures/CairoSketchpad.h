@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/api/Sketchpad.h"
-#include "host/shell/pictures/MfdPicture.h"
 #include "host/shell/api/HostRecords.h"
+#include "host/shell/pictures/MfdPicture.h"
 
 namespace simhost {
 

@@ -8,11 +8,11 @@
 #include <map>
 #include <sstream>
 
-#include "host/shell/session/ConsoleCommands.h"
-#include "host/shell/session/ConsoleSuggestion.h"
 #include "host/shell/api/HostState.h"
 #include "host/shell/api/MfdDisplays.h"
 #include "host/shell/pictures/MfdFrame.h"
+#include "host/shell/session/ConsoleCommands.h"
+#include "host/shell/session/ConsoleSuggestion.h"
 #include "host/shell/session/ScenarioFile.h"
 #include "host/shell/session/Session.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/session/ConsoleOutput.h"
 #include "host/shell/api/HostState.h"
+#include "host/shell/session/ConsoleOutput.h"
 
 namespace simhost {
 

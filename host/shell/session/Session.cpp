@@ -11,12 +11,12 @@
 #include <optional>
 #include <thread>
 
-#include "host/shell/session/ConsoleListenNote.h"
-#include "host/shell/session/ConsoleTerminal.h"
-#include "host/shell/session/FramePacer.h"
 #include "host/shell/api/Log.h"
 #include "host/shell/api/MfdDisplays.h"
 #include "host/shell/api/ModuleRegistry.h"
+#include "host/shell/session/ConsoleListenNote.h"
+#include "host/shell/session/ConsoleTerminal.h"
+#include "host/shell/session/FramePacer.h"
 #include "host/shell/session/ScenarioFile.h"
 #include "host/shell/session/ScenarioWorld.h"
 #include "platform/FileLock.h"

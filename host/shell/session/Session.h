@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/shell/api/SimWorld.h"
 #include "host/shell/session/ConsoleEvents.h"
 #include "host/shell/session/ConsoleOutput.h"
 #include "host/shell/session/StatusReport.h"
-#include "host/shell/api/SimWorld.h"
 
 namespace simhost {
 
