@@ -45,9 +45,8 @@ struct RefusedCall {
 };
 
 // Receives each host call that a module made with an empty handle while
-// the check is on (see TestWorld::SetEmptyHandleCheck in
-// host/shell/testapi/TestWorld.h); test programs
-// install one that fails the running test. Called on the calling thread.
+// the check is on (TestWorld::SetEmptyHandleCheck); test programs install
+// one that fails the running test. Called on the calling thread.
 using EmptyHandleReporter = void (*)(const std::string& what);
 // Returns the reporter it replaces.
 EmptyHandleReporter SetEmptyHandleReporter(EmptyHandleReporter reporter);

@@ -4,11 +4,8 @@
 // never do (the executable runs a SimWorld, host/shell/api/SimWorld.h).
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/api/HostApi.h"
