@@ -5,7 +5,7 @@
 // so the vessel's state is the same in every iteration.
 #include <benchmark/benchmark.h>
 
-#include "tests/autopilot/ProbeWorld.h"
+#include "testkit/ProbeWorld.h"
 
 namespace {
 

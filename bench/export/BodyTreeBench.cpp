@@ -13,10 +13,10 @@
 
 #include "core/BurnwiseCore.h"
 #include "export/BodyTree.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
 #include "protocol/MessageCode.h"
-#include "tests/export/PrintedTree.h"
+#include "testkit/PrintedTree.h"
 #include "xml/NumberText.h"
 #include "xml/XmlWriter.h"
 

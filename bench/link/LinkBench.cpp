@@ -35,13 +35,13 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/FramePacer.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/session/FramePacer.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
 #include "protocol/HandleMessage.h"
 #include "protocol/PlanMessages.h"
-#include "tests/link/LinkTestSupport.h"
-#include "tests/support/LinkClient.h"
+#include "testkit/LinkClient.h"
+#include "testkit/LinkTestSupport.h"
 #include "xml/XmlDocument.h"
 
 namespace {

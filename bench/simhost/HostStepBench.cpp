@@ -9,10 +9,10 @@
 #include <string>
 
 #include "host/api/HostApi.h"
-#include "host/shell/HostState.h"
-#include "host/shell/ScenarioFile.h"
-#include "host/shell/ScenarioWorld.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/api/HostState.h"
+#include "host/shell/session/ScenarioFile.h"
+#include "host/shell/session/ScenarioWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 
 namespace {
 

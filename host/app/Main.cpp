@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "host/shell/Session.h"
+#include "host/shell/session/Session.h"
 
 #ifndef SIMHOST_DEFAULT_ROOT
 #define SIMHOST_DEFAULT_ROOT "sim"

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "host/shell/ConsoleCommands.h"
-#include "host/shell/HostState.h"
-#include "host/shell/Session.h"
+#include "host/shell/api/HostState.h"
+#include "host/shell/session/ConsoleCommands.h"
+#include "host/shell/session/Session.h"
 #include "host/shell/windows/WindowHost.h"
 #include "host/winhost/HostDialogs.h"
 

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/autopilot/ProbeWorld.h"
+#include "testkit/ProbeWorld.h"
 
 namespace autopilot_test {
 

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "export/VesselSnapshot.h"
+#include "testkit/BurnTruth.h"
 #include "tests/autopilot/AutopilotFixture.h"
 #include "tools/client/BurnPlanner.h"
 
@@ -31,13 +32,7 @@ double AngleDeg(VECTOR3 a, VECTOR3 b) {
   return std::acos(std::clamp(Dot(Unit(a), Unit(b)), -1.0, 1.0)) / kDegree;
 }
 
-// Global direction of a burn-frame vector for position r and velocity v.
-VECTOR3 BurnDirectionNow(VECTOR3 dir, VECTOR3 r, VECTOR3 v) {
-  const VECTOR3 prograde = Unit(v);
-  const VECTOR3 normal = Unit(Cross(v, r));
-  const VECTOR3 outward = Unit(Cross(normal, v));
-  return Unit(Add(Add(Scale(outward, dir.x), Scale(prograde, dir.y)), Scale(normal, dir.z)));
-}
+using burnwise::testkit::BurnDirection;
 
 // A rotation whose nose (vessel z) is along nose, its y as near up as allowed.
 MATRIX3 RotationWithNose(VECTOR3 nose, VECTOR3 up) {
@@ -102,7 +97,7 @@ class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInter
     world_.SetTimeAcceleration(10.0);
     Orient(RotationWithNose(c.nose, {0, 1, 0}));
     rec.initialOffsetDeg =
-        std::acos(Dot(Nose(), BurnDirectionNow(c.thrustDir, Pos(), Vel()))) / kDegree;
+        std::acos(Dot(Nose(), BurnDirection(c.thrustDir, Pos(), Vel()))) / kDegree;
 
     // The plan, sized as the client sizes it from the vessel's own answer.
     VesselData data{};
@@ -133,7 +128,7 @@ class BurnFlightTest : public AutopilotFixture, public ::testing::WithParamInter
       if (!started && mjd >= m.mjdStart) {
         started = true;
         const VECTOR3 r0 = Pos();
-        const VECTOR3 target = BurnDirectionNow(c.thrustDir, r0, Vel());
+        const VECTOR3 target = BurnDirection(c.thrustDir, r0, Vel());
         rec.offsetAtStartDeg = std::acos(std::min(1.0, Dot(Nose(), target))) / kDegree;
         rec.predictedA = SemiMajorAxis(r0, Add(Vel(), Scale(target, c.deltaV)));
         h0 = Unit(Cross(r0, Vel()));

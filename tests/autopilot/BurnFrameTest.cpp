@@ -42,8 +42,8 @@ TEST(BurnFrame, InputsWithoutAnOrbitPlaneHaveNoFrame) {
 // vectors that point nowhere give none.
 TEST(BurnFrame, ADirectionOfAnySizeHasItsUnitVector) {
   const VECTOR3 kDirection{0.6, -0.8, 0.0};
-  for (const double size : {1e-320, 1e-300, 1e-170, 1e-160, 1e-100, 1.0, 1e100, 1e153, 1e155,
-                            1e300, 1.3e308}) {
+  for (const double size :
+       {1e-320, 1e-300, 1e-170, 1e-160, 1e-100, 1.0, 1e100, 1e153, 1e155, 1e300, 1.3e308}) {
     const VECTOR3 scaled{kDirection.x * size, kDirection.y * size, kDirection.z * size};
     const auto unit = UnitTarget(scaled);
     ASSERT_TRUE(unit) << size;

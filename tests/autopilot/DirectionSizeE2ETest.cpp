@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "tests/support/LinkClient.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/LinkClient.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {

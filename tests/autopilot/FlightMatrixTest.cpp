@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 #include "tools/flight-matrix/FlightMatrix.h"
 
 namespace {

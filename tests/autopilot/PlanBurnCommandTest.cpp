@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/TestWorld.h"
-#include "tests/support/Environment.h"
+#include "host/shell/testapi/TestWorld.h"
+#include "testkit/Environment.h"
 
 namespace core_test {
 

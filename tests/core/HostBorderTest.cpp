@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/MfdDisplays.h"
-#include "host/shell/ModuleRegistry.h"
-#include "host/shell/ThrowInjection.h"
+#include "host/shell/api/MfdDisplays.h"
+#include "host/shell/api/ModuleRegistry.h"
+#include "host/shell/testapi/ThrowInjection.h"
 #include "scenario/ScenarioState.h"
+#include "testkit/BorderFailure.h"
+#include "testkit/Environment.h"
 #include "tests/mfd/MfdFixture.h"
-#include "tests/support/BorderFailure.h"
-#include "tests/support/Environment.h"
 
 DLLCLBK void InitModule(HINSTANCE hDLL);
 

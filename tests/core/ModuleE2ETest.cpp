@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/MfdDisplays.h"
-#include "host/shell/TestWorld.h"
-#include "tests/support/Environment.h"
+#include "host/shell/api/MfdDisplays.h"
+#include "host/shell/testapi/TestWorld.h"
+#include "testkit/Environment.h"
 
 DLLCLBK void InitModule(HINSTANCE hDLL);
 DLLCLBK void ExitModule(HINSTANCE hDLL);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "export/BodyTree.h"
-#include "host/shell/TestWorld.h"
-#include "tests/export/PrintedTree.h"
+#include "host/shell/testapi/TestWorld.h"
+#include "testkit/PrintedTree.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/BurnwiseCore.h"
 #include "export/VesselSnapshot.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
 #include "protocol/MessageCode.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace burnwise::fuzz {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
 #include "protocol/HandleMessage.h"
 #include "protocol/MessageCode.h"
-#include "tests/link/LinkTestSupport.h"
+#include "testkit/LinkTestSupport.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/Socket.h"
 #include "protocol/PlanMessages.h"
 #include "protocol/TargetMessages.h"
-#include "tests/link/LoopbackPorts.h"
+#include "testkit/LoopbackPorts.h"
 
 namespace burnwise::fuzz {
 

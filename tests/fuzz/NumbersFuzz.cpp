@@ -18,7 +18,7 @@
 #include "core/BurnwiseCore.h"
 #include "export/BodyTree.h"
 #include "export/OrbitElements.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "mfd/BurnwiseMFD.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "xml/NumberText.h"

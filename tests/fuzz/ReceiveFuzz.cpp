@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
+#include "testkit/LinkTestSupport.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/LinkAdapter.h"
 #include "tests/fuzz/PlanEquality.h"
-#include "tests/link/LinkTestSupport.h"
 
 namespace burnwise::fuzz {
 namespace {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "scenario/ScenarioState.h"
+#include "testkit/LinkTestSupport.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "tests/link/LinkTestSupport.h"
 
 namespace burnwise::fuzz {
 namespace {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
+#include "testkit/LinkTestSupport.h"
+#include "testkit/SmallStack.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/LinkAdapter.h"
-#include "tests/link/LinkTestSupport.h"
-#include "tests/support/SmallStack.h"
 #include "xml/Utf8.h"
 
 namespace burnwise::fuzz {

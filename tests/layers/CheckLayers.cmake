@@ -27,7 +27,7 @@ foreach(h host/api/HostApi.h platform/Socket.h platform/Thread.h platform/Event.
     string(APPEND problems "\n  ${h} does not compile for the module:\n${last_errors}")
   endif()
 endforeach()
-foreach(h host/shell/TestWorld.h host/shell/Log.h host/world/World.h)
+foreach(h host/shell/testapi/TestWorld.h host/shell/api/Log.h host/world/World.h)
   compiles(${h} ok)
   if(ok)
     string(APPEND problems "\n  ${h} is visible to the module's code")

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/link/LoopbackPorts.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/LoopbackPorts.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/SimProcess.h"
-#include "tests/support/TestSockets.h"
+#include "testkit/SimProcess.h"
+#include "testkit/TestSockets.h"
 
 namespace burnwise::test {
 namespace {

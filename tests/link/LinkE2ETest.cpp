@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "tests/link/LoopbackPorts.h"
-#include "tests/support/LinkClient.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/LinkClient.h"
+#include "testkit/LoopbackPorts.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {

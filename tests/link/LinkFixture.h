@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
 #include "protocol/HandleMessage.h"
-#include "tests/link/LinkTestSupport.h"
-#include "tests/support/SmallStack.h"
+#include "testkit/LinkTestSupport.h"
+#include "testkit/SmallStack.h"
 
 namespace burnwise::test {
 

@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "core/BurnwiseCore.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
-#include "tests/link/LinkTestSupport.h"
-#include "tests/support/Environment.h"
-#include "tests/support/LinkClient.h"
+#include "testkit/Environment.h"
+#include "testkit/LinkClient.h"
+#include "testkit/LinkTestSupport.h"
 
 namespace burnwise::test {
 namespace {

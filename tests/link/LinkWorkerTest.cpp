@@ -12,9 +12,9 @@
 
 #include "platform/Socket.h"
 #include "protocol/MessageCode.h"
+#include "testkit/Environment.h"
+#include "testkit/LinkClient.h"
 #include "tests/link/LinkFixture.h"
-#include "tests/support/Environment.h"
-#include "tests/support/LinkClient.h"
 
 namespace burnwise::test {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/SmallStack.h"
+#include "testkit/SmallStack.h"
 #include "xml/UploadNesting.h"
 #include "xml/XmlDocument.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test::maneuver {
 

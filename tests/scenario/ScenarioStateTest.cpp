@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/ScenarioWorld.h"
+#include "host/shell/session/ScenarioWorld.h"
 #include "scenario/ScenarioState.h"
 #include "tests/core/CoreFixture.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/ConsoleEvents.h"
-#include "host/shell/HostState.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/api/HostState.h"
+#include "host/shell/session/ConsoleEvents.h"
+#include "host/shell/testapi/TestWorld.h"
 
 namespace {
 

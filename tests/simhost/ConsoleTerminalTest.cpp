@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

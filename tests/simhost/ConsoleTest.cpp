@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/ConsoleOutput.h"
-#include "host/shell/MfdDisplays.h"
-#include "host/shell/MfdFrame.h"
-#include "tests/link/LoopbackPorts.h"
+#include "host/shell/api/MfdDisplays.h"
+#include "host/shell/pictures/MfdFrame.h"
+#include "host/shell/session/ConsoleOutput.h"
+#include "testkit/LoopbackPorts.h"
+#include "testkit/SimProcess.h"
 #include "tests/simhost/SimhostTestSupport.h"
-#include "tests/support/SimProcess.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/ConsoleListenNote.h"
-#include "host/shell/ConsoleSuggestion.h"
+#include "host/shell/session/ConsoleListenNote.h"
+#include "host/shell/session/ConsoleSuggestion.h"
 
 namespace {
 

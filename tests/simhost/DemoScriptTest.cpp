@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testkit/SimProcess.h"
 #include "tests/simhost/SimhostTestSupport.h"
-#include "tests/support/SimProcess.h"
 
 namespace {
 

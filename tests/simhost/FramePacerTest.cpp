@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "host/shell/FramePacer.h"
+#include "host/shell/session/FramePacer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/api/HostApi.h"
-#include "host/shell/HostState.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/api/HostState.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "tests/simhost/SimhostTestSupport.h"
 
 namespace {

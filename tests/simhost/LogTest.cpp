@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "host/api/HostApi.h"
-#include "host/shell/Log.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/api/Log.h"
+#include "host/shell/testapi/TestWorld.h"
+#include "testkit/SimProcess.h"
 #include "tests/simhost/SimhostTestSupport.h"
-#include "tests/support/SimProcess.h"
 
 namespace {
 

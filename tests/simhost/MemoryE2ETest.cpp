@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/LinkClient.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/LinkClient.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {

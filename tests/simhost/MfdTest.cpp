@@ -9,8 +9,8 @@
 #include <string>
 
 #include "host/api/HostApi.h"
-#include "host/shell/Log.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/api/Log.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "tests/simhost/SimhostTestSupport.h"
 
 namespace {

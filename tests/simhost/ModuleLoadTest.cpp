@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/Log.h"
-#include "host/shell/ModuleRegistry.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/api/Log.h"
+#include "host/shell/api/ModuleRegistry.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "tests/simhost/SimhostTestSupport.h"
 
 namespace {

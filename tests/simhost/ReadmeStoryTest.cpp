@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/SimProcess.h"
 #include "tests/simhost/SimhostTestSupport.h"
-#include "tests/support/SimProcess.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/api/HostApi.h"
-#include "host/shell/ScenarioFile.h"
-#include "host/shell/TestWorld.h"
+#include "host/shell/session/ScenarioFile.h"
+#include "host/shell/testapi/TestWorld.h"
 
 namespace {
 

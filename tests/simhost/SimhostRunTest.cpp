@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/ScenarioFile.h"
+#include "host/shell/session/ScenarioFile.h"
+#include "testkit/SimProcess.h"
 #include "tests/simhost/SimhostTestSupport.h"
-#include "tests/support/SimProcess.h"
 
 namespace {
 

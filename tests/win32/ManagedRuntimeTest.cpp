@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/shell/TestWorld.h"
+#include "host/shell/testapi/TestWorld.h"
 #include "host/shell/windows/WindowHost.h"
 #include "platform/WinWindow.h"
 

@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "host/shell/Log.h"
-#include "host/shell/ModuleRegistry.h"
-#include "host/shell/ThrowInjection.h"
+#include "host/shell/api/Log.h"
+#include "host/shell/api/ModuleRegistry.h"
+#include "host/shell/testapi/ThrowInjection.h"
 #include "host/shell/windows/WindowHost.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {

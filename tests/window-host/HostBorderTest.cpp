@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/Log.h"
-#include "host/shell/ThrowInjection.h"
-#include "tests/support/BorderFailure.h"
+#include "host/shell/api/Log.h"
+#include "host/shell/testapi/ThrowInjection.h"
+#include "testkit/BorderFailure.h"
 #include "tests/window-host/WindowFixture.h"
 #include "window-host/native/DialogProc.h"
 #include "window-host/native/Wrapper.h"

@@ -12,8 +12,8 @@
 #include <regex>
 #include <string>
 
-#include "tests/support/LinkClient.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/LinkClient.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {

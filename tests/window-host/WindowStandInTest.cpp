@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "host/shell/ConsoleCommands.h"
+#include "host/shell/session/ConsoleCommands.h"
 #include "host/shell/windows/DialogTemplate.h"
 #include "tests/window-host/WindowFixture.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {

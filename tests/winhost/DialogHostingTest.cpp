@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/winhost/HostDialogs.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 #include "tests/winhost/WindowMetrics.h"
 #include "window-host/native/DialogProc.h"
 #include "window-host/native/Wrapper.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 #include "tests/winhost/WindowMetrics.h"
 
 namespace burnwise::test {

@@ -10,8 +10,8 @@
 #include <ostream>
 #include <string>
 
-#include "tests/support/LinkClient.h"
-#include "tests/support/SimProcess.h"
+#include "testkit/LinkClient.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/support/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {

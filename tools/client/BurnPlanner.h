@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/client/LinkConnection.h"
+#include "testkit/LinkConnection.h"
 
 namespace CLI {
 class App;

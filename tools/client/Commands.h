@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "tools/client/LinkConnection.h"
+#include "testkit/LinkConnection.h"
 
 namespace CLI {
 class App;

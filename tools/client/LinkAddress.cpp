@@ -1,7 +1,7 @@
 #include "tools/client/LinkAddress.h"
 
 #include "link/ListenSetting.h"
-#include "tools/client/LinkConnection.h"
+#include "testkit/LinkConnection.h"
 
 namespace burnwise::client {
 

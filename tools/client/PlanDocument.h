@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/client/LinkConnection.h"
+#include "testkit/LinkConnection.h"
 
 namespace burnwise::client {
 

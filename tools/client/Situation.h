@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/LinkConnection.h"
 #include "tools/client/BurnPlanner.h"
-#include "tools/client/LinkConnection.h"
 #include "tools/orbit/FiniteBurn.h"
 
 namespace burnwise::client {

@@ -17,7 +17,8 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/support/SimProcess.h"
+#include "testkit/BurnTruth.h"
+#include "testkit/SimProcess.h"
 #include "tools/client/BurnPlanner.h"
 
 namespace flight_matrix {
@@ -53,30 +54,9 @@ constexpr int kLetGoGroups[] = {0, 3, 4, 5, 6, 7, 8};
 constexpr double kOrbitRadius = 6671000.0;
 constexpr double kOrbitSpeed = 7728.921945822134;
 
-struct Vec {
-  double x = 0, y = 0, z = 0;
-};
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(Vec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(Vec a, Vec b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Norm(Vec a) { return std::sqrt(Dot(a, a)); }
-Vec Unit(Vec a) { return a * (1.0 / Norm(a)); }
-double AngleDeg(Vec a, Vec b) {
-  return std::acos(std::clamp(Dot(Unit(a), Unit(b)), -1.0, 1.0)) / kDegree;
-}
-
-// The burn-frame direction as a global direction for position r and
-// velocity v relative to the body (the frame the module builds).
-Vec BurnDirection(Vec dir, Vec r, Vec v) {
-  const Vec prograde = Unit(v);
-  const Vec normal = Unit(Cross(v, r));
-  const Vec outward = Unit(Cross(normal, v));
-  return Unit(outward * dir.x + prograde * dir.y + normal * dir.z);
-}
+using burnwise::testkit::AngleDeg;
+using burnwise::testkit::BurnDirection;
+using burnwise::testkit::Vec;
 
 // The module's clock levels: the most warp with this long to the window.
 double ClockLevel(double secondsToWindow) {

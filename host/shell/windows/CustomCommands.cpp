@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/shell/ThrowInjection.h"
+#include "host/shell/api/ThrowPoint.h"
 #include "host/shell/windows/WindowHost.h"
 
 namespace simhost::windows {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "host/shell/ModuleRegistry.h"
-#include "host/shell/ThrowInjection.h"
+#include "host/shell/api/ModuleRegistry.h"
+#include "host/shell/api/ThrowPoint.h"
 #include "host/shell/windows/DialogTemplate.h"
 #include "host/shell/windows/WindowHost.h"
 #include "host/shell/windows/WindowTable.h"

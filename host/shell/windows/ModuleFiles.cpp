@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/shell/ThrowInjection.h"
+#include "host/shell/api/ThrowPoint.h"
 #include "platform/Library.h"
 #include "platform/WinWindow.h"
 

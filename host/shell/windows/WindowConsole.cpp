@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "host/shell/ConsoleCommands.h"
+#include "host/shell/session/ConsoleCommands.h"
 #include "host/shell/windows/WindowHost.h"
 #include "host/shell/windows/WindowTable.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/shell/ThrowInjection.h"
+#include "host/shell/api/ThrowPoint.h"
 #include "host/shell/windows/WindowTable.h"
 
 using simhost::windows::FrameFor;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "host/shell/ConsoleCommands.h"
+#include "host/shell/session/ConsoleCommands.h"
 #include "host/shell/windows/WindowTable.h"
 
 namespace simhost::windows {
