@@ -26,6 +26,8 @@ using LinkOwner = std::unique_ptr<LinkServer, LinkShutdown>;
 // Indexes of the per-axis autopilot arrays.
 enum AttitudeAxis { kYaw = 0, kPitch = 1, kBank = 2 };
 
+class BodyTreeCache;
+
 class BurnwiseCore : public oapi::Module {
  public:
   explicit BurnwiseCore(HINSTANCE hDLL);
@@ -125,6 +127,7 @@ class BurnwiseCore : public oapi::Module {
   std::optional<ManeuverData> undirectedReported;  // the burn without a direction last logged
   std::list<ManeuverData> plan;
   std::list<std::string> targets;
+  std::unique_ptr<BodyTreeCache> bodyTree;  // the last "01" answer's tree, made on first use
 
  private:
   std::mutex storeMutex_;
