@@ -75,38 +75,33 @@ constexpr double kMjd = 55000.5;
 
 // The measured request, as the post-step serves it: snapshot, document,
 // print into the link's answer buffer, which is kept from one answer to
-// the next.
-void BM_SnapshotAndPrint(benchmark::State& state) {
-  const auto world = WorldFor(static_cast<int>(state.range(0)));
-  BurnwiseCore core(nullptr);
-  LinkServer link;
-  for (auto _ : state) {
-    link.requestKind = CelestialBodies;
-    link.state = RequestPending;
-    AnswerCelestialBodies(core, link, kMjd);
-    benchmark::DoNotOptimize(link.answer.data());
-  }
-  state.counters["bytes"] = static_cast<double>(link.answerLength);
-}
-
-// The same while the simulation runs: the bodies one second further on
-// for every answer, so the kept tree is checked against moved bodies.
-void BM_SnapshotAndPrintMoving(benchmark::State& state) {
+// the next. secondsApart: how far the bodies move on between answers (0:
+// asked again at the same date), outside the measured time.
+void AnswerRepeatedly(benchmark::State& state, double secondsApart) {
   const auto world = WorldFor(static_cast<int>(state.range(0)));
   BurnwiseCore core(nullptr);
   LinkServer link;
   double mjd = kMjd;
   for (auto _ : state) {
-    state.PauseTiming();
-    mjd += 1.0 / 86400.0;
-    world->SetMjd(mjd);
-    state.ResumeTiming();
+    if (secondsApart > 0) {
+      state.PauseTiming();
+      mjd += secondsApart / 86400.0;
+      world->SetMjd(mjd);
+      state.ResumeTiming();
+    }
     link.requestKind = CelestialBodies;
     link.state = RequestPending;
     AnswerCelestialBodies(core, link, mjd);
     benchmark::DoNotOptimize(link.answer.data());
   }
+  state.counters["bytes"] = static_cast<double>(link.answerLength);
 }
+
+void BM_SnapshotAndPrint(benchmark::State& state) { AnswerRepeatedly(state, 0.0); }
+
+// The same while the simulation runs: the bodies one second further on
+// for every answer, so the kept tree is checked against moved bodies.
+void BM_SnapshotAndPrintMoving(benchmark::State& state) { AnswerRepeatedly(state, 1.0); }
 
 // Baseline: the snapshot alone.
 void BM_SnapshotOnly(benchmark::State& state) {
