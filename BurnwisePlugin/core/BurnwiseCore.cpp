@@ -1,7 +1,6 @@
 #include "core/BurnwiseCore.h"
 
 #include "core/Guarded.h"
-#include "export/BodyTree.h"
 #include "link/LinkServer.h"
 
 BurnwiseCore* coreInstance = nullptr;

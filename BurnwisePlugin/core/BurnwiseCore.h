@@ -119,6 +119,9 @@ class BurnwiseCore : public oapi::Module {
   double thrustLevel[3];    // last commanded level 0..1: yaw, pitch, bank
   VECTOR3 lastAngularVel;   // rad/s, vessel frame
   bool bankControl;
+  // The last "01" answer's tree, made on first use; a shared_ptr, whose
+  // deleter is made with it, so that this header needs only the name.
+  std::shared_ptr<BodyTreeCache> bodyTree;
   LinkOwner link;                      // the link of the running simulation, or none
   AttitudeHistory attitudeHistory;     // the attitude step's last measurement
   bool mainEngineByAutopilot = false;  // the autopilot last set the main engine running
@@ -127,7 +130,6 @@ class BurnwiseCore : public oapi::Module {
   std::optional<ManeuverData> undirectedReported;  // the burn without a direction last logged
   std::list<ManeuverData> plan;
   std::list<std::string> targets;
-  std::unique_ptr<BodyTreeCache> bodyTree;  // the last "01" answer's tree, made on first use
 
  private:
   std::mutex storeMutex_;

@@ -238,7 +238,7 @@ void WriteCelBodyData(const CelBodyData& node, XmlWriter& out) {
 }
 
 void AnswerCelestialBodies(BurnwiseCore& core, LinkServer& link, double mjd) {
-  if (!core.bodyTree) core.bodyTree = std::make_unique<BodyTreeCache>();
+  if (!core.bodyTree) core.bodyTree = std::make_shared<BodyTreeCache>();
   const CelBodyData* const root = core.bodyTree->Snapshot(mjd);
   AnswerText(link, [&](XmlWriter& out) {
     // An empty body list still gets an (empty) answer.

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "link/NumberText.h"
 #include "link/UploadNesting.h"
 #include "link/XmlDocument.h"
 #include "tests/support/SmallStack.h"
