@@ -182,11 +182,18 @@ BodyTreeCache::BodyTreeCache() : work_(std::make_unique<Work>(kKeptRoom)) {}
 BodyTreeCache::~BodyTreeCache() = default;
 
 const CelBodyData* BodyTreeCache::Snapshot(double mjd) {
-  if (root_ && Refresh(mjd)) return root_.get();
-  // Dropped first: the work's table must never outlive the nodes it names.
-  root_.reset();
-  root_ = BuildTree(mjd, *work_);
-  return root_.get();
+  try {
+    if (root_ && Refresh(mjd)) return root_.get();
+    // Dropped first: the work's table must never outlive the nodes it names.
+    root_.reset();
+    root_ = BuildTree(mjd, *work_);
+    return root_.get();
+  } catch (...) {
+    // A host call or an allocation failed halfway: the next answer builds
+    // the tree anew rather than trust the nodes and the index.
+    root_.reset();
+    throw;
+  }
 }
 
 // The kept nodes read anew, in place; false, with the tree to be built
@@ -238,10 +245,9 @@ void WriteCelBodyData(const CelBodyData& node, XmlWriter& out) {
 }
 
 void AnswerCelestialBodies(BurnwiseCore& core, LinkServer& link, double mjd) {
-  if (!core.bodyTree) core.bodyTree = std::make_shared<BodyTreeCache>();
-  const CelBodyData* const root = core.bodyTree->Snapshot(mjd);
   AnswerText(link, [&](XmlWriter& out) {
+    if (!core.bodyTree) core.bodyTree = std::make_shared<BodyTreeCache>();
     // An empty body list still gets an (empty) answer.
-    if (root) WriteCelBodyData(*root, out);
+    if (const CelBodyData* root = core.bodyTree->Snapshot(mjd)) WriteCelBodyData(*root, out);
   });
 }

@@ -371,6 +371,27 @@ TEST(BodyTreeKept, TheAnswerIsNeverTheTreeOfOtherBodies) {
   }
 }
 
+// A host call that fails while the kept tree is read anew (as an
+// allocation failure would) ends that answer as an empty document, and the
+// next answer is the whole tree again.
+TEST(BodyTreeKept, AFailingHostCallGetsAnEmptyAnswerAndTheNextOneIsWhole) {
+  TestWorld world;
+  AddGenerated(world, 60, 7);
+  BurnwiseCore core(nullptr);
+  double mjd = 55000.5;
+  world.SetMjd(mjd);
+  EXPECT_EQ("01" + ReferenceText(mjd) + "\x03", Answer(core, mjd));
+  for (const char* failing :
+       {"oapiGetGlobalPos", "oapiGetRelativePos", "oapiGetRelativeVel", "oapiGetBarycentre"}) {
+    SCOPED_TRACE(failing);
+    mjd += 10 * kSecond;
+    world.SetMjd(mjd);
+    world.ThrowOnNextCall(failing);
+    EXPECT_EQ("01\n\x03", Answer(core, mjd));
+    EXPECT_EQ("01" + ReferenceText(mjd) + "\x03", Answer(core, mjd));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, BodyTreeReferenceTest,
                          ::testing::Values(SystemCase{"Default", 0, 0},
                                            SystemCase{"Generated60", 60, 1},
