@@ -28,7 +28,7 @@ class SphereIndex {
   void Update(std::int32_t id, const VECTOR3& centre, double radius);
   // The ids below `below` of every sphere that may hold the point, in
   // descending order. Each sphere that holds it (radius plus margin) is
-  // among them; a point that is not finite gets every sphere.
+  // among them; a point that is not finite gets every one below `below`.
   const std::vector<std::int32_t>& Candidates(const VECTOR3& point, std::int32_t below);
 
  private:
