@@ -17,6 +17,8 @@ struct LinkShutdown {
 };
 using LinkOwner = std::unique_ptr<LinkServer, LinkShutdown>;
 
+class BodyTreeCache;
+
 class BurnwiseCore : public oapi::Module {
  public:
   explicit BurnwiseCore(HINSTANCE hDLL);
@@ -52,6 +54,9 @@ class BurnwiseCore : public oapi::Module {
   Autopilot autopilot{vessel};       // the switches and the memory of the burn autopilot
   PlanStore store;  // the plan, the targets and the selection, shared with the link worker
   LinkOwner link;   // the link of the running simulation, or none
+  // The last "01" answer's tree, made on first use; a shared_ptr, whose
+  // deleter is made with it, so that this header needs only the name.
+  std::shared_ptr<BodyTreeCache> bodyTree;
 };
 
 // The single module object, for the host's display and scenario calls, which

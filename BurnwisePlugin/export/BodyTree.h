@@ -32,9 +32,34 @@ struct CelBodyData {
 // The tree of the host's bodies at mjd; its root is body 0. nullptr when
 // the host lists no bodies.
 std::unique_ptr<CelBodyData> SnapshotBodies(double mjd);
+// The tree of the last "01" answer, kept for the next: its nodes are read
+// anew in place and its sphere index serves again (spheres that moved
+// re-placed), while the host lists the same bodies, each under the same
+// parent. Otherwise the tree is built anew. Either way the tree is the one
+// SnapshotBodies builds at that moment.
+class BodyTreeCache {
+ public:
+  BodyTreeCache();
+  ~BodyTreeCache();
+  BodyTreeCache(const BodyTreeCache&) = delete;
+  BodyTreeCache& operator=(const BodyTreeCache&) = delete;
+
+  // The tree at mjd, kept until the next call; nullptr when the host lists
+  // no bodies.
+  const CelBodyData* Snapshot(double mjd);
+
+  struct Work;  // the sphere index and scratch a tree is built with
+
+ private:
+  bool Refresh(double mjd);
+
+  std::unique_ptr<Work> work_;
+  std::unique_ptr<CelBodyData> root_;
+};
+
 // The CelBodyData element of node with all its descendants.
 void WriteCelBodyData(const CelBodyData& node, XmlWriter& out);
 
-// Builds the tree for the date, prints it into the answer buffer and
-// completes the answer.
+// Builds the tree for the date (the core's kept one), prints it into the
+// answer buffer and completes the answer.
 void AnswerCelestialBodies(BurnwiseCore& core, LinkServer& link, double mjd);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -30,8 +31,8 @@ std::size_t PowerOfTwoAtLeast(std::size_t n) {
 
 }  // namespace
 
-SphereIndex::SphereIndex(double share, std::size_t expected)
-    : share_(share), slots_(PowerOfTwoAtLeast(4 * expected), Slot{{}, -1}) {
+SphereIndex::SphereIndex(double share, std::size_t expected, double room)
+    : share_(share), room_(room), slots_(PowerOfTwoAtLeast(4 * expected), Slot{{}, -1}) {
   // A sphere covers two or three cells on average: one growth at most.
   entries_.reserve(4 * expected);
   spheres_.reserve(expected);
@@ -71,31 +72,71 @@ void SphereIndex::Add(const Cell& c, std::int32_t id) {
   slots_[k].head = static_cast<std::int32_t>(entries_.size() - 1);
 }
 
-void SphereIndex::Insert(std::int32_t id, const VECTOR3& centre, double radius) {
-  all_.push_back(id);
+double SphereIndex::Margined(const VECTOR3& centre, double radius) const {
   // A point p at distance D from the centre c is ruled out only when
   // D > radius + share (|p| + |c|); as |p| <= |c| + D, a radius of
   // (radius + 2 share |c|) / (1 - share) ensures it. The last term covers
   // the rounding of the measured distance and of the box's corners.
   const double size = std::sqrt(centre.x * centre.x + centre.y * centre.y + centre.z * centre.z);
   const double grown = (radius + 2.0 * share_ * size) / (1.0 - share_);
-  const double r = grown + std::fabs(grown) * 1e-9;
-  if (spheres_.size() <= static_cast<std::size_t>(id)) spheres_.resize(std::size_t(id) + 1);
-  spheres_[static_cast<std::size_t>(id)] = {centre, r};
+  return grown + std::fabs(grown) * 1e-9;
+}
 
+void SphereIndex::Insert(std::int32_t id, const VECTOR3& centre, double radius) {
+  all_.push_back(id);
+  if (spheres_.size() <= static_cast<std::size_t>(id)) spheres_.resize(std::size_t(id) + 1);
+  spheres_[static_cast<std::size_t>(id)] = {centre, Margined(centre, radius) * (1.0 + room_),
+                                            false};
+  Place(id);
+}
+
+void SphereIndex::Update(std::int32_t id, const VECTOR3& centre, double radius) {
+  if (Covers(id, centre, radius)) return;
+  Sphere& sphere = spheres_[static_cast<std::size_t>(id)];
+  sphere = {centre, Margined(centre, radius) * (1.0 + room_), sphere.everywhere};
+  // The sphere's old cells still name it and measure it where it is now:
+  // harmless, until they are many.
+  if (entries_.size() > 4 * all_.size() + 64) {
+    Compact();
+  } else {
+    Place(id);
+  }
+}
+
+void SphereIndex::Compact() {
+  for (Slot& slot : slots_) slot.head = -1;
+  used_ = 0;
+  entries_.clear();
+  levels_.clear();
+  everywhere_.clear();
+  for (std::int32_t id : all_) {
+    spheres_[static_cast<std::size_t>(id)].everywhere = false;
+    Place(id);
+  }
+}
+
+void SphereIndex::Place(std::int32_t id) {
+  Sphere& sphere = spheres_[static_cast<std::size_t>(id)];
+  const double r = sphere.radius;
   int exponent = 0;
   std::frexp(2.0 * r, &exponent);  // 2r <= 2^exponent
   exponent = kLevelStep * static_cast<int>(std::ceil(double(exponent) / kLevelStep));
   const double scale = std::ldexp(1.0, -exponent);
   std::int64_t lo[3], hi[3];
-  const double c[3] = {centre.x, centre.y, centre.z};
-  bool placed = Finite(centre) && std::isfinite(r) && r >= 0 && scale > 0 && std::isfinite(scale);
+  const double c[3] = {sphere.centre.x, sphere.centre.y, sphere.centre.z};
+  bool placed =
+      Finite(sphere.centre) && std::isfinite(r) && r >= 0 && scale > 0 && std::isfinite(scale);
   for (int a = 0; placed && a < 3; ++a) {
     placed = CellCoordinate(c[a] - r, scale, lo[a]) && CellCoordinate(c[a] + r, scale, hi[a]);
   }
   if (!placed) {
-    everywhere_.push_back(id);
+    if (!sphere.everywhere) everywhere_.push_back(id);
+    sphere.everywhere = true;
     return;
+  }
+  if (sphere.everywhere) {
+    everywhere_.erase(std::find(everywhere_.begin(), everywhere_.end(), id));
+    sphere.everywhere = false;
   }
   if (std::none_of(levels_.begin(), levels_.end(),
                    [&](const Level& l) { return l.exponent == exponent; })) {
@@ -108,17 +149,30 @@ void SphereIndex::Insert(std::int32_t id, const VECTOR3& centre, double radius) 
   }
 }
 
+bool SphereIndex::Covers(std::int32_t id, const VECTOR3& centre, double radius) const {
+  const Sphere& s = spheres_[static_cast<std::size_t>(id)];
+  // Off the grid, a sphere is measured for every point; one that could be
+  // placed again is.
+  if (s.everywhere) return !Finite(centre) || !std::isfinite(radius);
+  const double dx = centre.x - s.centre.x, dy = centre.y - s.centre.y, dz = centre.z - s.centre.z;
+  const double reach = std::sqrt(dx * dx + dy * dy + dz * dz) + Margined(centre, radius);
+  // The factor covers the rounding of the sum; a NaN anywhere fails.
+  return reach * (1.0 + 1e-9) <= s.radius;
+}
+
 // Keeps the sphere unless the point is measurably outside it.
-void SphereIndex::Measure(std::int32_t id, const VECTOR3& point) {
+void SphereIndex::Measure(std::int32_t id, const VECTOR3& point, std::int32_t below) {
+  if (id >= below) return;
   const Sphere& s = spheres_[static_cast<std::size_t>(id)];
   const double dx = point.x - s.centre.x, dy = point.y - s.centre.y, dz = point.z - s.centre.z;
   if (!(dx * dx + dy * dy + dz * dz > s.radius * s.radius)) found_.push_back(id);
 }
 
-const std::vector<std::int32_t>& SphereIndex::Candidates(const VECTOR3& point) {
+const std::vector<std::int32_t>& SphereIndex::Candidates(const VECTOR3& point, std::int32_t below) {
   found_.clear();
   if (!Finite(point)) {
-    found_.assign(all_.rbegin(), all_.rend());
+    std::copy_if(all_.rbegin(), all_.rend(), std::back_inserter(found_),
+                 [below](std::int32_t id) { return id < below; });
     return found_;
   }
   const std::size_t mask = slots_.size() - 1;
@@ -132,11 +186,14 @@ const std::vector<std::int32_t>& SphereIndex::Candidates(const VECTOR3& point) {
     std::size_t k = Hash(cell) & mask;
     while (slots_[k].head >= 0 && !(slots_[k].cell == cell)) k = (k + 1) & mask;
     for (std::int32_t e = slots_[k].head; e >= 0; e = entries_[std::size_t(e)].next) {
-      Measure(entries_[std::size_t(e)].id, point);
+      Measure(entries_[std::size_t(e)].id, point, below);
     }
   }
   // Spheres off the grid are never ruled out: their sizes may not be numbers.
-  found_.insert(found_.end(), everywhere_.begin(), everywhere_.end());
+  std::copy_if(everywhere_.begin(), everywhere_.end(), std::back_inserter(found_),
+               [below](std::int32_t id) { return id < below; });
   std::sort(found_.begin(), found_.end(), [](std::int32_t a, std::int32_t b) { return a > b; });
+  // A moved sphere is named by its old cells too.
+  found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
   return found_;
 }

@@ -299,6 +299,15 @@ int FormatNumber(double value, char* buf, std::size_t size) {
   return WriteScientific(negative, digits, exponent, buf);
 }
 
+// Every body of a tree answer has an id: to_chars writes the digits of
+// "%i" without snprintf's parsing of the format.
 int FormatInteger(std::int32_t value, char* buf, std::size_t size) {
-  return std::snprintf(buf, size, "%i", static_cast<int>(value));
+  if (size == 0) return 0;
+  const auto [end, error] = std::to_chars(buf, buf + size - 1, value);
+  if (error != std::errc()) {
+    buf[0] = '\0';
+    return 0;
+  }
+  *end = '\0';
+  return static_cast<int>(end - buf);
 }

@@ -1,6 +1,7 @@
 // Time on the simulation thread for one "01" request: the body snapshot and
 // the printing of its tree, for the default system and for synthetic
-// systems of 60 and 1000 bodies. Baselines in the same run: the snapshot
+// systems of 60 and 1000 bodies, at one date and with the bodies moving
+// between answers. Baselines in the same run: the snapshot
 // alone, writing the text of a tree built beforehand, and the same tree
 // through a library document and the library's printer.
 #include <benchmark/benchmark.h>
@@ -75,19 +76,33 @@ constexpr double kMjd = 55000.5;
 
 // The measured request, as the post-step serves it: snapshot, document,
 // print into the link's answer buffer, which is kept from one answer to
-// the next.
-void BM_SnapshotAndPrint(benchmark::State& state) {
+// the next. secondsApart: how far the bodies move on between answers (0:
+// asked again at the same date), outside the measured time.
+void AnswerRepeatedly(benchmark::State& state, double secondsApart) {
   const auto world = WorldFor(static_cast<int>(state.range(0)));
   BurnwiseCore core(nullptr);
   LinkServer link(core);
+  double mjd = kMjd;
   for (auto _ : state) {
+    if (secondsApart > 0) {
+      state.PauseTiming();
+      mjd += secondsApart / 86400.0;
+      world->SetMjd(mjd);
+      state.ResumeTiming();
+    }
     link.requestKind = CelestialBodies;
     link.state = RequestPending;
-    AnswerCelestialBodies(core, link, kMjd);
+    AnswerCelestialBodies(core, link, mjd);
     benchmark::DoNotOptimize(link.answer.data());
   }
   state.counters["bytes"] = static_cast<double>(link.answerLength);
 }
+
+void BM_SnapshotAndPrint(benchmark::State& state) { AnswerRepeatedly(state, 0.0); }
+
+// The same while the simulation runs: the bodies one second further on
+// for every answer, so the kept tree is checked against moved bodies.
+void BM_SnapshotAndPrintMoving(benchmark::State& state) { AnswerRepeatedly(state, 1.0); }
 
 // Baseline: the snapshot alone.
 void BM_SnapshotOnly(benchmark::State& state) {
@@ -155,6 +170,7 @@ void Sizes(benchmark::internal::Benchmark* b) { b->Arg(0)->Arg(60)->Arg(1000); }
 BENCHMARK(BM_NumberText);
 BENCHMARK(BM_NumberTextExact);
 BENCHMARK(BM_SnapshotAndPrint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnapshotAndPrintMoving)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibraryDocumentAndPrint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // The body tree against the pairwise search it replaces: for the default
 // system and for generated systems (moons, moons of moons, bodies sharing
-// spheres), every node, parent and printed number is the same.
+// spheres), every node, parent and printed number is the same, also for
+// the tree the answers keep while the bodies move and change.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/BurnwiseCore.h"
 #include "export/BodyTree.h"
 #include "host/shell/testapi/TestWorld.h"
 #include "testkit/PrintedTree.h"
+#include "link/LinkServer.h"
 
 namespace {
 
@@ -187,11 +190,7 @@ struct SystemCase {
 
 void PrintTo(const SystemCase& c, std::ostream* os) { *os << c.name; }
 
-class BodyTreeReferenceTest : public ::testing::TestWithParam<SystemCase> {};
-
-TEST_P(BodyTreeReferenceTest, TheTreeIsTheOneThePairwiseSearchBuilds) {
-  const SystemCase& c = GetParam();
-  std::unique_ptr<TestWorld> world;
+void MakeWorld(const SystemCase& c, std::unique_ptr<TestWorld>& world) {
   if (c.bodies == 0) {
     const char* root = std::getenv("BURNWISE_SIM_ROOT");
     ASSERT_NE(root, nullptr) << "BURNWISE_SIM_ROOT is set by ctest";
@@ -200,6 +199,14 @@ TEST_P(BodyTreeReferenceTest, TheTreeIsTheOneThePairwiseSearchBuilds) {
     world = std::make_unique<TestWorld>();
     AddGenerated(*world, c.bodies, c.seed);
   }
+}
+
+class BodyTreeReferenceTest : public ::testing::TestWithParam<SystemCase> {};
+
+TEST_P(BodyTreeReferenceTest, TheTreeIsTheOneThePairwiseSearchBuilds) {
+  const SystemCase& c = GetParam();
+  std::unique_ptr<TestWorld> world;
+  ASSERT_NO_FATAL_FAILURE(MakeWorld(c, world));
   const auto count = static_cast<long>(oapiGetGbodyCount());
   ASSERT_GE(count, c.bodies);
   world->SetMjd(55000.5);
@@ -220,6 +227,169 @@ TEST_P(BodyTreeReferenceTest, TheTreeIsTheOneThePairwiseSearchBuilds) {
   }
   // The distance queries: about two per body, against about one per pair.
   EXPECT_LE(calls, 3 * count) << "pairwise: " << pairwiseCalls;
+}
+
+// ---- The kept tree of the answers: each answer is the tree of its moment,
+// however the bodies moved or changed since the last one.
+
+std::string ReferenceText(double mjd) {
+  const auto root = reference::SnapshotBodies(mjd);
+  return root ? Printed(*root) : std::string();
+}
+
+std::string KeptText(BodyTreeCache& kept, double mjd) {
+  const CelBodyData* root = kept.Snapshot(mjd);
+  return root ? Printed(*root) : std::string();
+}
+
+constexpr double kSecond = 1.0 / 86400.0;  // d
+
+class KeptTreeTest : public ::testing::TestWithParam<SystemCase> {};
+
+TEST_P(KeptTreeTest, FollowsTheBodiesAsTheyMove) {
+  const SystemCase& c = GetParam();
+  std::unique_ptr<TestWorld> world;
+  ASSERT_NO_FATAL_FAILURE(MakeWorld(c, world));
+  world->SetRecording(false);
+  BodyTreeCache kept;
+  const double start = 55000.5;
+  world->SetMjd(start);
+  const CelBodyData* first = kept.Snapshot(start);
+  ASSERT_NE(nullptr, first);
+  // A second later the bodies are under the same parents: the tree is kept.
+  world->SetMjd(start + kSecond);
+  EXPECT_EQ(first, kept.Snapshot(start + kSecond));
+  // From seconds to years: spheres move out of their cells, bodies change
+  // parents, the date goes back.
+  for (const double later : {0.0, 1.0, 2.0, 30.0, 600.0, 3600.0, 86400.0, 2.6e6, 3.2e7, 0.5}) {
+    SCOPED_TRACE(later);
+    const double mjd = start + later * kSecond;
+    world->SetMjd(mjd);
+    EXPECT_EQ(ReferenceText(mjd), KeptText(kept, mjd));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, KeptTreeTest,
+                         ::testing::Values(SystemCase{"Default", 0, 0},
+                                           SystemCase{"Generated60", 60, 1},
+                                           SystemCase{"Generated1000", 1000, 2}));
+
+// A small body fixed in space where a planet on a circular orbit passes:
+// under the star, then the planet, then the star again.
+TEST(BodyTreeKept, ABodyThePlanetPassesChangesParentAndBack) {
+  TestWorld world;
+  BodySpec star;
+  star.name = "Star";
+  star.mass = 2e30;
+  star.radius = 7e8;
+  world.AddBody(star);
+  BodySpec planet;
+  planet.name = "Planet";
+  planet.mass = 6e24;
+  planet.radius = 6e6;
+  planet.parent = "Star";
+  planet.orbit.a = 1.5e11;  // sphere about 9e8 m; some 0.36 d to pass it
+  const OBJHANDLE planetHandle = world.AddBody(planet);
+  ASSERT_NE(nullptr, planetHandle);
+  const double passing = 55000.5;
+  world.SetMjd(passing);
+  VECTOR3 where{0, 0, 0};
+  oapiGetGlobalPos(planetHandle, &where);
+  BodySpec probe;
+  probe.name = "Probe";
+  probe.mass = 1e10;
+  probe.radius = 10;
+  probe.pos = {where.x + 1e7, where.y, where.z};
+  ASSERT_NE(nullptr, world.AddBody(probe));
+
+  struct Moment {
+    double mjd;
+    const char* parent;
+  };
+  BodyTreeCache kept;
+  for (const Moment m :
+       {Moment{passing - 1.0, "Star"}, Moment{passing - 0.1, "Planet"}, Moment{passing, "Planet"},
+        Moment{passing + 1.0, "Star"}, Moment{passing, "Planet"}}) {
+    SCOPED_TRACE(m.mjd - passing);
+    world.SetMjd(m.mjd);
+    const CelBodyData* root = kept.Snapshot(m.mjd);
+    ASSERT_NE(nullptr, root);
+    const CelBodyData* probeNode = nullptr;
+    for (const auto& child : root->children) {
+      if (child->id == 2) probeNode = child.get();
+      for (const auto& grandchild : child->children) {
+        if (grandchild->id == 2) probeNode = grandchild.get();
+      }
+    }
+    ASSERT_NE(nullptr, probeNode);
+    EXPECT_STREQ(m.parent, probeNode->parent->name);
+    EXPECT_EQ(ReferenceText(m.mjd), Printed(*root));
+  }
+}
+
+std::string Answer(BurnwiseCore& core, double mjd) {
+  LinkServer link;
+  link.requestKind = CelestialBodies;
+  link.state = RequestPending;
+  AnswerCelestialBodies(core, link, mjd);
+  EXPECT_EQ(AnswerReady, link.state.load());
+  return std::string(link.answer.data(), static_cast<std::size_t>(link.answerLength));
+}
+
+// The core keeps the tree from one answer to the next, across bodies added
+// by the test API and worlds replaced under it, whose bodies may even get
+// the old ones' handles.
+TEST(BodyTreeKept, TheAnswerIsNeverTheTreeOfOtherBodies) {
+  BurnwiseCore core(nullptr);
+  const double mjd = 55000.5;
+  {
+    TestWorld world;
+    AddGenerated(world, 60, 5);
+    EXPECT_EQ("01" + ReferenceText(mjd) + "\x03", Answer(core, mjd));
+    // One more body, a new child of the star.
+    BodySpec planet;
+    planet.name = "LatePlanet";
+    planet.mass = 1e24;
+    planet.radius = 1e6;
+    planet.parent = "Star";
+    planet.orbit.a = 3e11;
+    ASSERT_NE(nullptr, world.AddBody(planet));
+    const std::string answer = Answer(core, mjd);
+    EXPECT_NE(std::string::npos, answer.find("<name>LatePlanet</name>"));
+    EXPECT_EQ("01" + ReferenceText(mjd) + "\x03", answer);
+  }
+  {
+    // As many bodies as before, of other names, masses and places.
+    TestWorld world;
+    AddGenerated(world, 61, 6);
+    world.SetMjd(mjd);
+    EXPECT_EQ("01" + ReferenceText(mjd) + "\x03", Answer(core, mjd));
+  }
+  {
+    TestWorld world;
+    EXPECT_EQ("01\n\x03", Answer(core, mjd));
+  }
+}
+
+// A host call that fails while the kept tree is read anew (as an
+// allocation failure would) ends that answer as an empty document, and the
+// next answer is the whole tree again.
+TEST(BodyTreeKept, AFailingHostCallGetsAnEmptyAnswerAndTheNextOneIsWhole) {
+  TestWorld world;
+  AddGenerated(world, 60, 7);
+  BurnwiseCore core(nullptr);
+  double mjd = 55000.5;
+  world.SetMjd(mjd);
+  EXPECT_EQ("01" + ReferenceText(mjd) + "\x03", Answer(core, mjd));
+  for (const char* failing :
+       {"oapiGetGlobalPos", "oapiGetRelativePos", "oapiGetRelativeVel", "oapiGetBarycentre"}) {
+    SCOPED_TRACE(failing);
+    mjd += 10 * kSecond;
+    world.SetMjd(mjd);
+    world.ThrowOnNextCall(failing);
+    EXPECT_EQ("01\n\x03", Answer(core, mjd));
+    EXPECT_EQ("01" + ReferenceText(mjd) + "\x03", Answer(core, mjd));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, BodyTreeReferenceTest,

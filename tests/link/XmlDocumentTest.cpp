@@ -103,6 +103,26 @@ TEST(NumberText, HasTheDigitsOfTheCLibrary) {
   }
 }
 
+// Ids and counts: the digits of "%i" with their NUL, the extremes and every
+// digit count among them, and random values.
+TEST(NumberText, IntegersAreThoseOfTheCLibrary) {
+  std::vector<std::int32_t> values{0,          1,          -1,         9,
+                                   10,         -10,        99,         100,
+                                   999999999,  1000000000, 2147483647, -2147483647 - 1,
+                                   -999999999, -1000000000};
+  std::mt19937 bits(26);
+  for (int k = 0; k < 10000; ++k) values.push_back(static_cast<std::int32_t>(bits()));
+  for (const std::int32_t value : values) {
+    char expected[kIntegerTextSize];
+    const int expectedLength =
+        std::snprintf(expected, sizeof expected, "%i", static_cast<int>(value));
+    char text[kIntegerTextSize + 1];
+    std::memset(text, 'x', sizeof text);
+    ASSERT_EQ(expectedLength, FormatInteger(value, text, kIntegerTextSize)) << value;
+    ASSERT_STREQ(expected, text) << value;
+  }
+}
+
 // Where the rounding is hardest: values whose decimal expansion ends at or
 // just after the 17th digit (ties are rounded to even), the neighbours of
 // every power of ten (the digits carry into the next exponent), the ends
