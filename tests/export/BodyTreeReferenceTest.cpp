@@ -15,8 +15,9 @@
 #include "core/BurnwiseCore.h"
 #include "export/BodyTree.h"
 #include "host/shell/testapi/TestWorld.h"
-#include "testkit/PrintedTree.h"
 #include "link/LinkServer.h"
+#include "protocol/MessageCode.h"
+#include "testkit/PrintedTree.h"
 
 namespace {
 
@@ -328,7 +329,7 @@ TEST(BodyTreeKept, ABodyThePlanetPassesChangesParentAndBack) {
 }
 
 std::string Answer(BurnwiseCore& core, double mjd) {
-  LinkServer link;
+  LinkServer link(core);
   link.requestKind = CelestialBodies;
   link.state = RequestPending;
   AnswerCelestialBodies(core, link, mjd);
