@@ -7,6 +7,11 @@
 //   auto logged = sim.WaitForLog("Burnwise");           // a line of <root>/simhost.log
 //   int code = sim.Stop();                              // "quit", then SIGKILL after a bound
 //
+// - A test that has failed by the time its SimProcess goes prints simhost's
+//   exit code and the first and last lines of its standard error and its log
+//   and the last of its standard output (FailureReport), so that a failure
+//   in CI says why (TestFailureCheck.h; a tool that runs simhost prints
+//   nothing).
 // - Each SimProcess works on its own copy of the built simulator root
 //   (BURNWISE_SIM_ROOT, set by ctest) in a fresh temporary folder, passed as
 //   --root before the given arguments; the copy is removed afterwards unless
@@ -36,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -45,6 +51,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TestFailureCheck.h"
 #include "tests/support/TestSockets.h"
 #if defined(_WIN32)
 #include "tests/support/ChildProcessWin32.h"
@@ -166,6 +173,11 @@ class SimProcess {
     for (auto& t : readers_) {
       if (t.joinable()) t.join();
     }
+    // A destructor throws nothing: a report that cannot be made is left out.
+    try {
+      if (TestFailureCheck() && TestFailureCheck()()) std::cerr << FailureReport();
+    } catch (...) {
+    }
   }
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
@@ -232,6 +244,23 @@ class SimProcess {
     return result;
   }
 
+  // simhost's exit code and the last lines of its standard error, its log
+  // and its standard output, for the output of a failed test.
+  std::string FailureReport() const {
+    std::string report = "--- simhost (pid " + std::to_string(Pid()) + ", root " + root_.string() +
+                         ", kept with BURNWISE_KEEP_ROOT=1) ";
+    if (exitCode_ == kRunning) {
+      report += "is still running\n";
+    } else {
+      report += std::string(killed_ ? "did not end after \"quit\" and was killed" : "ended") +
+                ", exit code " + std::to_string(exitCode_) + "\n";
+    }
+    report += Excerpt("standard error", Errors(), kReportHeadLines, kReportTailLines);
+    report += Excerpt(LogPath().string(), LogLines(), kReportHeadLines, kReportTailLines);
+    report += Excerpt("standard output", Output(), 0, kReportOutputLines);
+    return report;
+  }
+
   bool Running() {
     Reap(false);
     return exitCode_ == kRunning;
@@ -250,6 +279,7 @@ class SimProcess {
     Send("quit");
     CloseInput();
     if (auto code = Wait(timeout)) return *code;
+    killed_ = true;
     child_.Kill();
     Reap(true);
     return exitCode_;
@@ -257,6 +287,32 @@ class SimProcess {
 
  private:
   static constexpr int kRunning = -1000;
+  // How much of each stream a failure report shows: the first lines (where
+  // a sanitizer names its finding) and the last ones.
+  static constexpr size_t kReportHeadLines = 10;
+  static constexpr size_t kReportTailLines = 40;
+  static constexpr size_t kReportOutputLines = 15;
+  static constexpr size_t kReportLineLength = 300;
+
+  // The first `head` and last `tail` lines under a heading that tells how
+  // many there were.
+  static std::string Excerpt(const std::string& name, const std::vector<std::string>& lines,
+                             size_t head, size_t tail) {
+    std::string text = "--- " + name + ": " + std::to_string(lines.size()) +
+                       (lines.size() == 1 ? " line" : " lines");
+    const bool whole = lines.size() <= head + tail;
+    if (!whole) {
+      text += ", the first " + std::to_string(head) + " and the last " + std::to_string(tail);
+    }
+    text += "\n";
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (!whole && i == head) text += "  | [...]\n";
+      if (!whole && i >= head && i < lines.size() - tail) continue;
+      text += "  | " + lines[i].substr(0, kReportLineLength) +
+              (lines[i].size() > kReportLineLength ? " [...]\n" : "\n");
+    }
+    return text;
+  }
 
   struct Stream {
     mutable std::mutex m;
@@ -338,6 +394,7 @@ class SimProcess {
   std::filesystem::path root_;
   ChildProcess child_;
   int exitCode_ = kRunning;
+  bool killed_ = false;  // Stop had to kill it
   Stream out_, err_;
   std::vector<std::thread> readers_;
 };

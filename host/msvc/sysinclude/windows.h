@@ -1,6 +1,8 @@
-// The few Windows declarations the test host of the Microsoft ABI needs,
-// written for it: this machine has no Windows headers for clang's
-// i686-pc-windows-msvc target, and host/api includes <windows.h> there.
+// The few Windows declarations that clang's i686-pc-windows-msvc builds
+// need (the test host of the Microsoft ABI, and the checks of host/api's
+// layout and decorations), written from the 32-bit system's documented
+// types: this machine has no Windows headers for that target, and host/api
+// includes <windows.h> there.
 #pragma once
 
 #define WINAPI __stdcall
