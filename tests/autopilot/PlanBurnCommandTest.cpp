@@ -119,6 +119,9 @@ TEST_F(PlanBurnCommandTest, RefusesWithOneLineAndKeepsThePlan) {
 
   // The docked cargo pod has no engines of its own.
   ASSERT_TRUE(sim_.Send("focus Cargo"));
+  // The console takes the line on its own thread: the client must not ask
+  // for the focus vessel before the change is made.
+  ASSERT_TRUE(sim_.WaitForOutput("^focus: Cargo$"));
   const ClientRun noEngine = Client("plan burn --dir prograde --dv 10 --in 600");
   EXPECT_EQ(noEngine.exitCode, 1);
   EXPECT_NE(noEngine.output.find("no main-engine thrust"), std::string::npos) << noEngine.output;
