@@ -4,11 +4,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/BurnwiseCore.h"
 #include "core/IeeeDivision.h"
 #include "export/BodyTreeIndex.h"
 #include "math/Vector3.h"
-#include "protocol/AnswerDocument.h"
 
 namespace {
 
@@ -241,12 +239,4 @@ void WriteCelBodyData(const CelBodyData& node, XmlWriter& out) {
   for (const auto& child : node.children) WriteCelBodyData(*child, out);
   out.Close();
   out.Close();
-}
-
-void AnswerCelestialBodies(BurnwiseCore& core, LinkServer& link, double mjd) {
-  AnswerText(link, [&](XmlWriter& out) {
-    if (!core.bodyTree) core.bodyTree = std::make_shared<BodyTreeCache>();
-    // An empty body list still gets an (empty) answer.
-    if (const CelBodyData* root = core.bodyTree->Snapshot(mjd)) WriteCelBodyData(*root, out);
-  });
 }

@@ -9,9 +9,6 @@
 #include "host/api/HostApi.h"
 #include "xml/XmlWriter.h"
 
-class BurnwiseCore;
-struct LinkServer;
-
 // Gravitational constant used for every orbit of the tree, m^3 kg^-1 s^-2.
 constexpr double kGravitationalConstant = 6.67259e-11;
 
@@ -59,7 +56,3 @@ class BodyTreeCache {
 
 // The CelBodyData element of node with all its descendants.
 void WriteCelBodyData(const CelBodyData& node, XmlWriter& out);
-
-// Builds the tree for the date (the core's kept one), prints it into the
-// answer buffer and completes the answer.
-void AnswerCelestialBodies(BurnwiseCore& core, LinkServer& link, double mjd);

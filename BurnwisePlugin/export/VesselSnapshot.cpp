@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "core/BurnwiseCore.h"
-#include "core/HostText.h"
-#include "protocol/AnswerDocument.h"
 
 namespace {
 
-constexpr const char* kNoFocus = "Burnwise Error: no focus vessel; vessel request answered empty";
 constexpr double kSecondsPerDay = 86400.0;
 
 // Docked neighbours of v other than from, each followed on. visited holds
@@ -130,15 +127,4 @@ XmlNode* VesselDataElement(const VesselData& data, XmlDocument& doc) {
   root->append_node(NumberElement(doc, "epoch", data.epoch));
   root->append_node(IntegerElement(doc, "celBodyId", data.celBodyId));
   return root;
-}
-
-void AnswerVessel(BurnwiseCore& core, LinkServer& link, double mjd) {
-  AnswerDocument(link, [&](XmlDocument& doc) {
-    VesselData data{};
-    if (!TakeVesselSnapshot(core, mjd, data)) {
-      oapiWriteLog(HostText(kNoFocus));
-      return;
-    }
-    doc.append_node(VesselDataElement(data, doc));
-  });
 }

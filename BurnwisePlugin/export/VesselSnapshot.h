@@ -7,7 +7,6 @@
 #include "xml/XmlDocument.h"
 
 class BurnwiseCore;
-struct LinkServer;
 
 // One snapshot of the focus vessel; lives for one answer. Vectors are in the
 // exchanged frame (host x, host z, host y), relative to the gravity reference.
@@ -42,7 +41,3 @@ double DockedMass(const VESSEL& v, const VESSEL* from);
 double AttachedMass(const VESSEL& v);
 // The VesselData element, built in doc's pool.
 XmlNode* VesselDataElement(const VesselData& data, XmlDocument& doc);
-
-// Takes the snapshot (which binds the controlled vessel), prints the
-// VesselData document into the answer buffer and completes the answer.
-void AnswerVessel(BurnwiseCore& core, LinkServer& link, double mjd);

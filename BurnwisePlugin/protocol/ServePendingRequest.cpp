@@ -4,6 +4,7 @@
 #include "export/BodyTree.h"
 #include "export/VesselSnapshot.h"
 #include "link/LinkServer.h"
+#include "protocol/ExportAnswers.h"
 #include "protocol/MessageCode.h"
 #include "protocol/PlanMessages.h"
 #include "protocol/TargetMessages.h"

@@ -12,6 +12,7 @@
 #include "export/BodyTree.h"
 #include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
+#include "protocol/ExportAnswers.h"
 #include "protocol/MessageCode.h"
 #include "testkit/PrintedTree.h"
 

@@ -9,6 +9,7 @@
 #include "export/VesselSnapshot.h"
 #include "host/shell/testapi/TestWorld.h"
 #include "link/LinkServer.h"
+#include "protocol/ExportAnswers.h"
 #include "protocol/MessageCode.h"
 
 namespace {

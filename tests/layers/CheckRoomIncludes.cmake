@@ -3,7 +3,9 @@ cmake_minimum_required(VERSION 3.25)
 # both sides share one include folder: tools/ and bench/ include nothing of
 # tests/ (what they share with tests is testkit/), and the host's code
 # outside host/shell/testapi/ includes nothing of it (the test API sits on
-# the host, never under it).
+# the host, never under it). In the module, the codec and the export sit
+# under the protocol and the link: xml/ includes none of export/, protocol/
+# and link/, and export/ none of protocol/ and link/.
 #   cmake -DSOURCE=dir -P CheckRoomIncludes.cmake
 set(problems "")
 function(forbid folders pattern except)
@@ -24,6 +26,8 @@ function(forbid folders pattern except)
 endfunction()
 forbid("tools;bench" "tests/" "")
 forbid("host" "host/shell/testapi/" "/host/shell/testapi/")
+forbid("BurnwisePlugin/xml" "(export|protocol|link)/" "")
+forbid("BurnwisePlugin/export" "(protocol|link)/" "")
 if(problems)
   message(FATAL_ERROR "includes across rooms:${problems}")
 endif()
