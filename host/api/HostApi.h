@@ -12,8 +12,8 @@
 // Module registration, and the start-up library's call into the host.
 OAPIFUNC void InitLib(HINSTANCE hModule);
 OAPIFUNC void oapiRegisterModule(oapi::Module* module);
-OAPIFUNC int oapiRegisterMFDMode(MFDMODESPEC& spec);
-OAPIFUNC int oapiRegisterMFDMode(MFDMODESPECEX& spec);
+OAPIFUNC int oapiRegisterMFDMode(MFDMODESPEC& mode);
+OAPIFUNC int oapiRegisterMFDMode(MFDMODESPECEX& mode);
 
 // Time and log.
 OAPIFUNC double oapiGetSimTime();

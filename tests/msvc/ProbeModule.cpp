@@ -69,8 +69,8 @@ char kModeName[] = "Probe";
 
 DLLCLBK void InitModule(HINSTANCE hDLL) {
   oapiRegisterModule(new ProbeModule(hDLL));
-  MFDMODESPEC spec{kModeName, 0x19, ProbeMfd::MsgProc};
-  oapiRegisterMFDMode(spec);
+  MFDMODESPEC mode{kModeName, 0x19, ProbeMfd::MsgProc};
+  oapiRegisterMFDMode(mode);
 }
 
 // At detach: the host's log is closed by then, so the mark is a file.

@@ -3,24 +3,11 @@
 #include <cstdio>
 #include <iostream>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
+#include "platform/Terminal.h"
 #include "tools/client/JsonAnswer.h"
 
 namespace burnwise::client {
 namespace {
-
-bool StdoutIsTerminal() {
-#if defined(_WIN32)
-  return ::_isatty(::_fileno(stdout)) != 0;
-#else
-  return ::isatty(STDOUT_FILENO) != 0;
-#endif
-}
 
 void AppendCode(std::string& out, const char* format, unsigned code) {
   char shown[8];
@@ -54,7 +41,7 @@ std::string TerminalSafe(std::string_view text) {
 }
 
 void PrintOut(std::string_view text) {
-  if (StdoutIsTerminal()) {
+  if (platform::IsTerminal(stdout)) {
     std::cout << TerminalSafe(text);
   } else {
     std::cout << text;

@@ -78,19 +78,19 @@ using burnwise::msabi::BridgedMfdOf;
 using burnwise::msabi::HostSketchpad;
 using burnwise::msabi::StandIn;
 
-int oapiRegisterMFDMode(MFDMODESPEC& spec) {
+int oapiRegisterMFDMode(MFDMODESPEC& mode) {
   using namespace burnwise::msabi;
-  if (spec.msgproc == nullptr) return StandIn().registerMfdMode(spec.name, spec.key, nullptr);
+  if (mode.msgproc == nullptr) return StandIn().registerMfdMode(mode.name, mode.key, nullptr);
   if (modeCount == kMaxModes) {
-    LogLine(kTooManyModes, spec.name != nullptr ? spec.name : "");
+    LogLine(kTooManyModes, mode.name != nullptr ? mode.name : "");
     return 0;
   }
-  modeProcs[modeCount] = spec.msgproc;
-  return StandIn().registerMfdMode(spec.name, spec.key, kModeProcs[modeCount++]);
+  modeProcs[modeCount] = mode.msgproc;
+  return StandIn().registerMfdMode(mode.name, mode.key, kModeProcs[modeCount++]);
 }
 
-int oapiRegisterMFDMode(MFDMODESPECEX& spec) {
-  MFDMODESPEC plain{spec.name, spec.key, spec.msgproc};
+int oapiRegisterMFDMode(MFDMODESPECEX& mode) {
+  MFDMODESPEC plain{mode.name, mode.key, mode.msgproc};
   return oapiRegisterMFDMode(plain);
 }
 

@@ -55,8 +55,8 @@ void RegisterModule(void* module, HINSTANCE owner) {
 
 int RegisterMfdMode(char* name, DWORD key,
                     int (*msgproc)(UINT msg, UINT mfd, WPARAM wparam, LPARAM lparam)) {
-  MFDMODESPEC spec{name, key, msgproc};
-  return oapiRegisterMFDMode(spec);
+  MFDMODESPEC mode{name, key, msgproc};
+  return oapiRegisterMFDMode(mode);
 }
 
 void* BridgeMfd(void* mfd, DWORD w, DWORD h, void* vessel) {
