@@ -8,6 +8,41 @@ target_link_libraries(burnwise_test_pch PRIVATE GTest::gtest GTest::gtest_main G
 target_precompile_headers(burnwise_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string>
                           <vector> <memory> <functional> <map> <sstream>)
 
+# A build that runs only some tests (scripts/test's sanitizer builds) names
+# them as ctest's label selection does (-L, -LE: a regex that any one label
+# matches). A test program that the selection leaves out is not built with
+# the rest (it stays a target of its own) and its tests are not registered.
+set(BURNWISE_TEST_LABELS "" CACHE STRING
+    "Build and register only the test programs with a label that matches this regex (empty: all)")
+set(BURNWISE_TEST_EXCLUDE_LABELS "" CACHE STRING
+    "Leave out the test programs with a label that matches this regex (empty: none)")
+
+# Sets OUT to whether one of LABELS matches REGEX.
+function(_burnwise_label_matches out regex labels)
+  set(_any FALSE)
+  foreach(_l ${labels})
+    if(_l MATCHES "${regex}")
+      set(_any TRUE)
+    endif()
+  endforeach()
+  set(${out} ${_any} PARENT_SCOPE)
+endfunction()
+
+# Sets OUT to whether a test program with LABELS is in the build's selection.
+function(burnwise_test_selected out labels)
+  set(_in TRUE)
+  if(NOT BURNWISE_TEST_LABELS STREQUAL "")
+    _burnwise_label_matches(_in "${BURNWISE_TEST_LABELS}" "${labels}")
+  endif()
+  if(_in AND NOT BURNWISE_TEST_EXCLUDE_LABELS STREQUAL "")
+    _burnwise_label_matches(_out "${BURNWISE_TEST_EXCLUDE_LABELS}" "${labels}")
+    if(_out)
+      set(_in FALSE)
+    endif()
+  endif()
+  set(${out} ${_in} PARENT_SCOPE)
+endfunction()
+
 # Adds a GoogleTest program run by ctest. Usage:
 #   burnwise_add_test(NAME <name> SOURCES <files...> LIBS <libs...> LABELS <unit|e2e|fuzz...>
 #                     [TIMEOUT <s>] [NO_PCH])
@@ -35,6 +70,11 @@ function(burnwise_add_test)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
+  endif()
+  burnwise_test_selected(_selected "${T_LABELS}")
+  if(NOT _selected)
+    set_target_properties(${T_NAME} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
   endif()
   # gtest_discover_tests splits list-valued PROPERTIES (several labels, the
   # environment) into separate words, so they are set after discovery, from

@@ -45,12 +45,12 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testkit/Regex.h"
 #include "testkit/TestFailureCheck.h"
 #include "testkit/TestSockets.h"
 #if defined(_WIN32)
@@ -212,12 +212,12 @@ class SimProcess {
   // The first line of the log that matches, waiting at most `timeout`.
   std::optional<std::string> WaitForLog(const std::string& pattern,
                                         std::chrono::milliseconds timeout = 10000ms) {
-    const std::regex re(pattern);
+    const Regex re(pattern);
     std::optional<std::string> found;
     PollUntil(
         [&] {
           for (const auto& l : LogLines()) {
-            if (std::regex_search(l, re)) {
+            if (re.Search(l)) {
               found = l;
               return true;
             }
@@ -327,12 +327,12 @@ class SimProcess {
 
   static std::optional<std::string> WaitFor(Stream& s, const std::string& pattern,
                                             std::chrono::milliseconds timeout, size_t from) {
-    const std::regex re(pattern);
+    const Regex re(pattern);
     std::unique_lock<std::mutex> lock(s.m);
     std::optional<std::string> found;
     s.cv.wait_for(lock, timeout, [&] {
       for (size_t i = from; i < s.lines.size(); ++i) {
-        if (std::regex_search(s.lines[i], re)) {
+        if (re.Search(s.lines[i])) {
           found = s.lines[i];
           return true;
         }

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
+#include "testkit/Regex.h"
 #include "testkit/SimProcess.h"
 
 namespace {
@@ -227,28 +227,26 @@ TEST_F(PlanBurnCommandTest, TheConsoleSaysWhyTheModuleChangedTheWarp) {
   }
   auto tail = [&] { return Tail(sim_); };
   ASSERT_TRUE(sim_.WaitForOutput("^run 2000: ")) << tail();
-  const std::regex lowered(
+  const burnwise::test::Regex lowered(
       "^log: Burnwise: time acceleration 10000 -> 10: turning [0-9]+ deg needs [0-9]+ s at "
       "warp 10$");
-  const std::regex back(
+  const burnwise::test::Regex back(
       "^log: Burnwise: time acceleration 10 -> 1000: lined up, back to 1000, the most with the "
       "burn starts within 10000 s \\(the pilot's 10000\\)$");
   const auto lines = sim_.Output();
-  auto at = [&](const std::regex& r) {
+  auto at = [&](const burnwise::test::Regex& r) {
     return std::find_if(lines.begin(), lines.end(),
-                        [&](const std::string& l) { return std::regex_match(l, r); });
+                        [&](const std::string& l) { return r.Matches(l); });
   };
   const auto down = at(lowered), up = at(back);
   ASSERT_NE(down, lines.end()) << tail();
   ASSERT_NE(up, lines.end()) << tail();
   EXPECT_LT(down, up);
   // The host's own event for each follows the module's reason.
-  EXPECT_TRUE(std::regex_match(*std::next(down),
-                               std::regex("^event [0-9.]+ s: time acceleration 10000 -> 10 by a "
-                                          "module$")))
+  EXPECT_TRUE(burnwise::test::Regex("^event [0-9.]+ s: time acceleration 10000 -> 10 by a module$")
+                  .Matches(*std::next(down)))
       << *std::next(down);
-  EXPECT_TRUE(std::regex_match(*std::next(up),
-                               std::regex("^event [0-9.]+ s: time acceleration 10 -> 1000 by a "
-                                          "module$")))
+  EXPECT_TRUE(burnwise::test::Regex("^event [0-9.]+ s: time acceleration 10 -> 1000 by a module$")
+                  .Matches(*std::next(up)))
       << *std::next(up);
 }

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <future>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/LoopbackPorts.h"
+#include "testkit/Regex.h"
 #include "testkit/SimProcess.h"
 
 namespace burnwise::test {
@@ -69,9 +69,8 @@ std::vector<std::string> JsonValues(const std::string& json,
 
 // The text of the first element NAME in an XML answer.
 std::string XmlText(const std::string& xml, const std::string& name) {
-  std::smatch m;
-  return std::regex_search(xml, m, std::regex("<" + name + ">([^<]*)</" + name + ">")) ? m[1].str()
-                                                                                       : "";
+  const auto m = Regex("<" + name + ">([^<]*)</" + name + ">").Find(xml);
+  return m ? (*m)[1] : "";
 }
 
 class ClientCommands : public ::testing::Test {
@@ -295,15 +294,16 @@ TEST_F(ClientCommands, PlanGetMarksTheBurnsThatHaveEnded) {
   ASSERT_EQ(Client("plan put " + planFile.string()).code, 0);
   const ClientRun plan = Client("plan get");
   ASSERT_EQ(plan.code, 0) << plan.err;
-  const std::regex mark(
+  const Regex mark(
       "\n\t\t<!-- ended: its window closed at MJD 54999\\.6000000000, before MJD "
       "55000\\.\\d{10} \\(now\\); the module keeps it and passes over it -->");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(plan.out, m, mark)) << plan.out;
-  EXPECT_EQ(size_t(m.position(0)), plan.out.find("<ManeuverData>") + 14) << plan.out;
+  const auto m = mark.Find(plan.out);
+  ASSERT_TRUE(m) << plan.out;
+  // The first match is where its text first stands.
+  EXPECT_EQ(plan.out.find((*m)[0]), plan.out.find("<ManeuverData>") + 14) << plan.out;
   // Without the mark, the plan as the module sent it.
   const ClientRun raw = Client("raw 04");
-  EXPECT_EQ("04" + std::regex_replace(plan.out, mark, ""), raw.out);
+  EXPECT_EQ("04" + mark.Replace(plan.out, ""), raw.out);
 
   const ClientRun json = Client("plan get --json");
   ASSERT_EQ(json.code, 0) << json.err;
@@ -330,8 +330,7 @@ TEST_F(ClientCommands, PlanBurnWritesThePlanAloneToStdoutAndItsSummaryToStderr) 
     return s.substr(0, s.find_last_not_of('\n') + 1);
   };
   EXPECT_EQ(trimmed(burn.out), trimmed(Client("plan get").out));
-  EXPECT_TRUE(std::regex_search(burn.err, std::regex("(^|\n)mjdStart: 55000\\.\\d+\n")))
-      << burn.err;
+  EXPECT_TRUE(Regex("(^|\n)mjdStart: 55000\\.\\d+\n").Search(burn.err)) << burn.err;
   EXPECT_EQ(burn.err.find('<'), std::string::npos) << burn.err;
 }
 

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testkit/Regex.h"
 #include "testkit/SimProcess.h"
 
 namespace burnwise::test::maneuver {
@@ -120,10 +120,8 @@ class Flight {
   std::vector<std::pair<double, double>> Windows() {
     const std::string plan = Client("plan get").output;
     std::vector<std::pair<double, double>> w;
-    const std::regex re("<mjdStart>([^<]+)</mjdStart>\\s*<mjdEnd>([^<]+)</mjdEnd>");
-    for (std::sregex_iterator it(plan.begin(), plan.end(), re), end; it != end; ++it) {
-      w.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
-    }
+    const Regex re("<mjdStart>([^<]+)</mjdStart>\\s*<mjdEnd>([^<]+)</mjdEnd>");
+    for (const auto& m : re.FindAll(plan)) w.emplace_back(std::stod(m[1]), std::stod(m[2]));
     return w;
   }
 

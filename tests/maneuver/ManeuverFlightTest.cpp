@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testkit/Regex.h"
 #include "tests/maneuver/FlightHost.h"
 
 namespace {
@@ -192,12 +192,13 @@ TEST(ManeuverFlightTest, RendezvousWithAVesselOnAnotherOrbit) {
   ASSERT_EQ(plan.exitCode, 0) << plan.output << f.Tail();
   // The search's table: 72 departures by 40 flight times; the plan costs
   // no more than its best cell (the refinement starts there).
-  const std::regex row("\\[([0-9.e+, null-]+)\\]");
+  const burnwise::test::Regex row("\\[([0-9.e+, null-]+)\\]");
   const auto table = plan.output.substr(plan.output.find("\"total_delta_v\""));
   size_t rows = 0;
   double least = INFINITY;
-  for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it, ++rows) {
-    std::istringstream cells((*it)[1]);
+  for (const auto& m : row.FindAll(table)) {
+    ++rows;
+    std::istringstream cells(m[1]);
     size_t n = 0;
     for (std::string cell; std::getline(cells, cell, ','); ++n) {
       if (cell.find("null") == std::string::npos) least = std::min(least, std::stod(cell));
@@ -205,11 +206,9 @@ TEST(ManeuverFlightTest, RendezvousWithAVesselOnAnotherOrbit) {
     EXPECT_EQ(n, 40u);
   }
   EXPECT_EQ(rows, 72u);
-  const std::regex dv("\"delta_v\": ([0-9.]+)");
+  const burnwise::test::Regex dv("\"delta_v\": ([0-9.]+)");
   double planned = 0;
-  for (std::sregex_iterator it(plan.output.begin(), plan.output.end(), dv), end; it != end; ++it) {
-    planned += std::stod((*it)[1]);
-  }
+  for (const auto& m : dv.FindAll(plan.output)) planned += std::stod(m[1]);
   EXPECT_LE(planned, least * 1.02) << plan.output.substr(0, 600);
   const auto windows = f.Windows();
   ASSERT_EQ(windows.size(), 2u) << plan.output;

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 
+#include "testkit/Regex.h"
 #include "tests/maneuver/FlightHost.h"
 
 namespace {
@@ -41,7 +41,7 @@ TEST_F(PlanUploadTest, PutReadsStandardInputAndFailsOnARefusedPlan) {
                            Burn("55000.6", "55000.60001") + "</ArrayOfManeuverData>";
   const ClientRun put = PutFromStdin(good);
   ASSERT_EQ(put.exitCode, 0) << put.output;
-  EXPECT_EQ(std::regex_search(put.output, std::regex("(<ManeuverData>[^]*){2}")), true)
+  EXPECT_EQ(burnwise::test::Regex("(<ManeuverData>[^]*){2}").Search(put.output), true)
       << put.output;
   const std::string stored = f_.Client("plan get").output;
 
@@ -64,7 +64,7 @@ TEST_F(PlanUploadTest, PutReadsStandardInputAndFailsOnARefusedPlan) {
   // a body, and the client says what came back changed.
   const ClientRun vulcan = PutFromStdin(
       "<ArrayOfManeuverData>" +
-      std::regex_replace(Burn("55000.7", "55000.70001"), std::regex("Earth"), "Vulcan") +
+      burnwise::test::Regex("Earth").Replace(Burn("55000.7", "55000.70001"), "Vulcan") +
       "</ArrayOfManeuverData>");
   EXPECT_EQ(vulcan.exitCode, 1) << vulcan.output;
   EXPECT_NE(vulcan.output.find("burn 1's body \"Vulcan\" came back as \"\""), std::string::npos)

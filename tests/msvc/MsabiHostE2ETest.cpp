@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/LinkClient.h"
+#include "testkit/Regex.h"
 #include "testkit/SimProcess.h"
 #include "tools/client/BurnPlanner.h"
 
@@ -39,9 +39,9 @@ class InFolder {
 };
 
 bool Seen(const std::vector<std::string>& lines, const std::string& pattern) {
-  const std::regex re(pattern);
+  const burnwise::test::Regex re(pattern);
   return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& l) { return std::regex_search(l, re); });
+                     [&](const std::string& l) { return re.Search(l); });
 }
 
 TEST(MsabiHost, LoadsBothModulesThroughTheStartUpGlueAndUnloadsThem) {
@@ -192,8 +192,8 @@ TEST(MsabiHost, TheHostMakesCallsAndDeletesTheModulesObjectsAsItsAbiDoes) {
       "^simhost: module Probe unloaded$"};
   size_t at = 0;
   for (const auto& pattern : inOrder) {
-    const std::regex re(pattern);
-    while (at < log.size() && !std::regex_search(log[at], re)) ++at;
+    const burnwise::test::Regex re(pattern);
+    while (at < log.size() && !re.Search(log[at])) ++at;
     EXPECT_LT(at, log.size()) << pattern << " (in this order):\n" << ::testing::PrintToString(log);
   }
   EXPECT_TRUE(fs::exists(exitMark));

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "testkit/Regex.h"
 #include "testkit/SimProcess.h"
 #include "tests/simhost/SimhostTestSupport.h"
 
@@ -97,9 +97,8 @@ TEST(ReadmeStory, TheConsoleAndClientLinesOfTheReadmeFlyTheBurn) {
 
   const auto out = sim.Output();
   auto seen = [&](const std::string& pattern) {
-    const std::regex re(pattern);
-    return std::any_of(out.begin(), out.end(),
-                       [&](const std::string& l) { return std::regex_search(l, re); });
+    const burnwise::test::Regex re(pattern);
+    return std::any_of(out.begin(), out.end(), [&](const std::string& l) { return re.Search(l); });
   };
   EXPECT_FALSE(seen("^error:")) << ::testing::PrintToString(out);
   EXPECT_TRUE(seen("^mfd press 1: AA: on \\(\"Auto Attitude\" shown\\)$"));

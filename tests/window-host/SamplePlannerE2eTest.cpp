@@ -9,10 +9,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 #include "testkit/LinkClient.h"
+#include "testkit/Regex.h"
 #include "testkit/SimProcess.h"
 
 namespace burnwise::test {
@@ -20,9 +20,9 @@ namespace {
 
 // The value of the first element NAME in a document, as a number.
 double Number(const std::string& xml, const std::string& name) {
-  std::smatch m;
-  if (!std::regex_search(xml, m, std::regex("<" + name + ">([^<]*)</" + name + ">"))) return NAN;
-  return std::stod(m[1]);
+  const auto m = Regex("<" + name + ">([^<]*)</" + name + ">").Find(xml);
+  if (!m) return NAN;
+  return std::stod((*m)[1]);
 }
 
 struct Planner {
@@ -51,16 +51,15 @@ class SamplePlanner : public ::testing::Test {
   std::optional<Planner> FindPlanner() {
     const size_t from = sim_.Output().size();
     if (!sim_.Send("windows") || !sim_.WaitForOutput("^windows: \\d+$", 20s, from)) return {};
-    static const std::regex window(
+    static const Regex window(
         R"re(^window (0x[0-9a-f]+) parent (0x[0-9a-f]+) class BurnwisePlanner .* visible 1 text "(.*)"$)re");
     const auto lines = sim_.Output();
     for (size_t i = from; i < lines.size(); ++i) {
-      std::smatch m;
-      if (!std::regex_match(lines[i], m, window)) continue;
-      const std::regex dialog("^window " + m[2].str() +
-                              R"( parent 0x0 class #32770 .* visible 1 )");
+      const auto m = window.MatchGroups(lines[i]);
+      if (!m) continue;
+      const Regex dialog("^window " + (*m)[2] + R"( parent 0x0 class #32770 .* visible 1 )");
       for (size_t k = from; k < lines.size(); ++k) {
-        if (std::regex_search(lines[k], dialog)) return Planner{m[1], m[2], m[3]};
+        if (dialog.Search(lines[k])) return Planner{(*m)[1], (*m)[2], (*m)[3]};
       }
     }
     return {};
@@ -90,10 +89,7 @@ TEST_F(SamplePlanner, ATypedLineUploadsAProgradeBurnSizedFromTheVessel) {
   const std::string vessel = Request("02");
   const std::string plan = Request("04");
   ASSERT_EQ(plan.rfind("04", 0), 0u) << plan;
-  const std::regex one("<ManeuverData>");
-  ASSERT_EQ(
-      std::distance(std::sregex_iterator(plan.begin(), plan.end(), one), std::sregex_iterator()), 1)
-      << plan;
+  ASSERT_EQ(Regex("<ManeuverData>").FindAll(plan).size(), 1u) << plan;
   EXPECT_NE(plan.find("<refBodyName>Earth</refBodyName>"), std::string::npos) << plan;
   EXPECT_EQ(Number(plan, "x"), 0.0);
   EXPECT_EQ(Number(plan, "y"), 1.0);

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
+#include "testkit/Regex.h"
 #include "testkit/SimProcess.h"
 
 namespace burnwise::test {
@@ -72,17 +72,18 @@ class HostedRun {
             "^window " + action + " " + handle + " done$");
   }
   std::vector<WindowLine> Windows() {
-    static const std::regex re(
+    static const Regex re(
         R"(^window (0x[0-9a-f]+) parent (0x[0-9a-f]+) class (\S+) style (0x[0-9a-f]+) exstyle )"
         R"(0x[0-9a-f]+ rect (-?\d+) (-?\d+) (-?\d+) (-?\d+) client (\d+) (\d+) visible ([01]) )"
         R"re(text "(.*)"$)re");
     std::vector<WindowLine> list;
     for (const auto& line : Console("windows", R"(^windows: \d+$)")) {
-      std::smatch m;
-      if (!std::regex_match(line, m, re)) continue;
+      const auto found = re.MatchGroups(line);
+      if (!found) continue;
+      const Regex::Groups& m = *found;
       WindowLine w;
       w.handle = m[1], w.parent = m[2], w.className = m[3], w.style = m[4];
-      w.rect = m[5].str() + ' ' + m[6].str() + ' ' + m[7].str() + ' ' + m[8].str();
+      w.rect = m[5] + ' ' + m[6] + ' ' + m[7] + ' ' + m[8];
       w.clientWidth = std::stoi(m[9]), w.clientHeight = std::stoi(m[10]);
       w.visible = m[11] == "1";
       w.text = m[12];
@@ -92,10 +93,10 @@ class HostedRun {
   }
   // The handle the application recorded for its window NAME.
   std::string HandleOf(const std::string& name) {
-    static const std::regex re("^create (\\S+) (0x[0-9a-f]+)$");
+    static const Regex re("^create (\\S+) (0x[0-9a-f]+)$");
     for (const auto& l : Calls()) {
-      std::smatch m;
-      if (std::regex_match(l, m, re) && m[1] == name) return m[2];
+      const auto m = re.MatchGroups(l);
+      if (m && (*m)[1] == name) return (*m)[2];
     }
     ADD_FAILURE() << "no window " << name;
     return "";
@@ -281,7 +282,7 @@ TEST(WindowHostE2e, AnApplicationThatCannotBeBoundIsOneLogLine) {
     run.UseCommand();
     auto log = run.BridgeLog();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_TRUE(std::regex_match(log[0], std::regex(c.logged))) << log[0];
+    EXPECT_TRUE(Regex(c.logged).Matches(log[0])) << log[0];
     EXPECT_THAT(run.Calls(), IsEmpty());
     EXPECT_EQ(run.Stop(), 0);
   }

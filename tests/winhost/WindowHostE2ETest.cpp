@@ -3,9 +3,9 @@
 // runtime in the Wine prefix, says so in one log line and otherwise works.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
+#include "testkit/Regex.h"
 #include "testkit/SimProcess.h"
 
 namespace burnwise::test {
@@ -14,9 +14,9 @@ namespace {
 using namespace std::chrono_literals;
 
 size_t CountLines(const std::vector<std::string>& lines, const std::string& pattern) {
-  const std::regex re(pattern);
+  const Regex re(pattern);
   size_t n = 0;
-  for (const auto& l : lines) n += std::regex_search(l, re) ? 1 : 0;
+  for (const auto& l : lines) n += re.Search(l) ? 1 : 0;
   return n;
 }
 
