@@ -17,18 +17,17 @@
 namespace burnwise::client {
 namespace {
 
-constexpr char kName[] = "burnwise-client";
 constexpr char kEmptyPlan[] = "<ArrayOfManeuverData></ArrayOfManeuverData>";
 constexpr char kJsonHelp[] = "print the document as JSON (numbers as numbers)";
 
 int Failure(const std::string& what) {
   // The line may quote the server: no control character of its reaches the terminal.
-  std::cerr << kName << ": " << TerminalSafe(what) << "\n";
+  std::cerr << kClientName << ": " << TerminalSafe(what) << "\n";
   return kExitLinkFailure;
 }
 
 int Usage(const std::string& what) {
-  std::cerr << kName << ": " << what << "\n";
+  std::cerr << kClientName << ": " << what << "\n";
   return kExitUsage;
 }
 

@@ -18,6 +18,10 @@ constexpr int kExitOk = 0;
 constexpr int kExitLinkFailure = 1;
 constexpr int kExitUsage = 2;
 
+// The client's name, and how each of its messages on stderr begins.
+constexpr char kClientName[] = "burnwise-client";
+constexpr char kClientPrefix[] = "burnwise-client: ";
+
 // What --version prints.
 constexpr char kClientVersion[] = "burnwise-client 1.0 (link protocol 01.00)";
 

@@ -16,3 +16,19 @@ set(BURNWISE_CLIENT_LINK_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/client/UsageError.cpp
   ${CMAKE_SOURCE_DIR}/BurnwisePlugin/link/ListenSetting.cpp
   ${CMAKE_SOURCE_DIR}/BurnwisePlugin/xml/UploadNesting.cpp)
+
+# The sources of that list that use the command-line parser.
+set(BURNWISE_CLIENT_PARSER_SOURCES
+  ${CMAKE_SOURCE_DIR}/tools/client/Commands.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/BurnPlanner.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/OptionChecks.cpp
+  ${CMAKE_SOURCE_DIR}/tools/client/UsageError.cpp)
+
+# Compiles the given sources of TARGET, which use the command-line parser,
+# as one: the parser is header-only, and each of them would otherwise
+# compile its code again (seconds of each one's compile time). The target's
+# other sources compile one by one.
+function(burnwise_parser_sources_as_one target)
+  set_source_files_properties(${ARGN} PROPERTIES UNITY_GROUP command_line)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()

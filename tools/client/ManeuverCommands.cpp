@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tools/client/BurnPlanner.h"
+#include "tools/client/Commands.h"
 #include "tools/client/ManeuverText.h"
 #include "tools/client/OptionChecks.h"
 #include "tools/client/PlanPrediction.h"
@@ -15,11 +16,10 @@
 namespace burnwise::client {
 namespace {
 
-constexpr char kName[] = "burnwise-client: ";
 constexpr double kDegree = orbit::kPi / 180;
 constexpr char kAddHelp[] =
     "append the burns to the module's plan, planned from the orbit its burns leave";
-constexpr char kJsonHelp[] = "print the plan as JSON";
+constexpr char kPlanJsonHelp[] = "print the plan as JSON";
 constexpr char kAtHelp[] =
     "apoapsis, periapsis or +SECONDS: the next one far enough ahead, from now (with --add from "
     "the end of the plan's last burn)";
@@ -54,23 +54,26 @@ std::vector<PlannedBurn> Records(const ManeuverPlan& plan, const Situation& s) {
 int RunManeuver(LinkConnection& link, const ManeuverFlags& flags, const Planner& planner) {
   Situation s;
   std::string error, document;
-  if (!ReadSituation(link, s, error)) return std::cerr << kName << error << "\n", kExitLinkFailure;
+  if (!ReadSituation(link, s, error))
+    return std::cerr << kClientPrefix << error << "\n", kExitLinkFailure;
   std::vector<PlannedBurn> stored;
   if (!ReadPlan(link, stored, document, std::cerr)) return kExitLinkFailure;
   PlanStart start = StartNow(s);
   if (flags.add) {
     const PlanPrediction p = PredictPlan(s, stored);
-    if (!p.refusal.empty()) return std::cerr << kName << p.refusal << "\n", kExitLinkFailure;
+    if (!p.refusal.empty())
+      return std::cerr << kClientPrefix << p.refusal << "\n", kExitLinkFailure;
     start = p.end;
   }
   ManeuverPlan plan = planner(start, s, error);
   if (!error.empty()) plan.refusal = error;
-  if (!plan.refusal.empty()) return std::cerr << kName << plan.refusal << "\n", kExitLinkFailure;
+  if (!plan.refusal.empty())
+    return std::cerr << kClientPrefix << plan.refusal << "\n", kExitLinkFailure;
   std::vector<PlannedBurn> sent = flags.add ? stored : std::vector<PlannedBurn>{};
   for (const PlannedBurn& b : Records(plan, s)) sent.push_back(b);
   const std::string payload = PlanXml(sent);
   if (payload.size() > kMaxUploadPayload) {
-    std::cerr << kName << "the plan has " << payload.size() << " bytes; at most "
+    std::cerr << kClientPrefix << "the plan has " << payload.size() << " bytes; at most "
               << kMaxUploadPayload << " fit into one message\n";
     return kExitUsage;
   }
@@ -87,7 +90,7 @@ CLI::App* AddManeuver(CLI::App& parent, const char* name, const char* descriptio
   auto flags = std::make_shared<ManeuverFlags>();
   CLI::App* cmd = parent.add_subcommand(name, description);
   cmd->add_flag("--add", flags->add, kAddHelp);
-  cmd->add_flag("--json", flags->json, kJsonHelp);
+  cmd->add_flag("--json", flags->json, kPlanJsonHelp);
   cmd->callback([connect, &exitCode, flags, planner = std::move(planner)] {
     LinkConnection link;
     exitCode = connect(link) ? RunManeuver(link, *flags, planner) : kExitLinkFailure;

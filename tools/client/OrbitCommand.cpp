@@ -13,7 +13,7 @@
 namespace burnwise::client {
 namespace {
 
-constexpr double kDegree = orbit::kPi / 180;
+constexpr double kRadiansPerDegree = orbit::kPi / 180;
 
 struct Event {
   const char* name;
@@ -37,7 +37,7 @@ std::vector<Event> Events(const orbit::State& st, double mu, const orbit::Elemen
           {"descending_node", at(nodes, orbit::kPi - u)}};
 }
 
-std::string Number(double v) { return std::isfinite(v) ? Printf("%.10g", v) : "null"; }
+std::string JsonNumber(double v) { return std::isfinite(v) ? Printf("%.10g", v) : "null"; }
 
 }  // namespace
 
@@ -51,24 +51,26 @@ std::string OrbitText(const Situation& s, bool json) {
   if (json) {
     std::string j =
         "{\"vessel\": " + JsonString(s.vessel.name) + ", \"body\": " + JsonString(s.body->name) +
-        ", \"mjd\": " + Number(now) + ", \"a\": " + Number(el.a) + ", \"e\": " + Number(el.e) +
-        ", \"i_deg\": " + Number(el.i / kDegree) + ", \"lan_deg\": " + Number(el.node / kDegree) +
-        ", \"argpe_deg\": " + Number(el.argPeriapsis / kDegree) +
-        ", \"true_anomaly_deg\": " + Number(el.trueAnomaly / kDegree) +
-        ", \"periapsis_radius\": " + Number(rp) + ", \"apoapsis_radius\": " + Number(ra) +
-        ", \"periapsis_alt\": " + Number(rp - R) + ", \"apoapsis_alt\": " + Number(ra - R) +
-        ", \"period\": " + Number(period);
+        ", \"mjd\": " + JsonNumber(now) + ", \"a\": " + JsonNumber(el.a) +
+        ", \"e\": " + JsonNumber(el.e) + ", \"i_deg\": " + JsonNumber(el.i / kRadiansPerDegree) +
+        ", \"lan_deg\": " + JsonNumber(el.node / kRadiansPerDegree) +
+        ", \"argpe_deg\": " + JsonNumber(el.argPeriapsis / kRadiansPerDegree) +
+        ", \"true_anomaly_deg\": " + JsonNumber(el.trueAnomaly / kRadiansPerDegree) +
+        ", \"periapsis_radius\": " + JsonNumber(rp) + ", \"apoapsis_radius\": " + JsonNumber(ra) +
+        ", \"periapsis_alt\": " + JsonNumber(rp - R) + ", \"apoapsis_alt\": " + JsonNumber(ra - R) +
+        ", \"period\": " + JsonNumber(period);
     for (const Event& e : events) {
-      j += std::string(", \"time_to_") + e.name + "\": " + Number(e.seconds) + ", \"mjd_" + e.name +
-           "\": " + Number(now + e.seconds / 86400.0);
+      j += std::string(", \"time_to_") + e.name + "\": " + JsonNumber(e.seconds) + ", \"mjd_" +
+           e.name + "\": " + JsonNumber(now + e.seconds / 86400.0);
     }
     return j + "}\n";
   }
   std::string t =
       Printf("%s about %s at MJD %.8f\n", s.vessel.name.c_str(), s.body->name.c_str(), now);
   t += Printf("a: %.3f km\ne: %.8f\ni: %.6f deg\nlan: %.6f deg\nargpe: %.6f deg\n", el.a / 1000,
-              el.e, el.i / kDegree, el.node / kDegree, el.argPeriapsis / kDegree);
-  t += Printf("true anomaly: %.6f deg\n", el.trueAnomaly / kDegree);
+              el.e, el.i / kRadiansPerDegree, el.node / kRadiansPerDegree,
+              el.argPeriapsis / kRadiansPerDegree);
+  t += Printf("true anomaly: %.6f deg\n", el.trueAnomaly / kRadiansPerDegree);
   t += Printf("periapsis: %.3f km altitude, %.3f km radius\n", (rp - R) / 1000, rp / 1000);
   t += Printf("apoapsis: %.3f km altitude, %.3f km radius\n", (ra - R) / 1000, ra / 1000);
   t += Printf("period: %.3f s\n", period);

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "tools/client/Commands.h"
 #include "tools/client/ManeuverText.h"
 #include "tools/client/PlanPicture.h"
 #include "tools/client/PlanPrediction.h"
@@ -15,7 +16,6 @@
 namespace burnwise::client {
 namespace {
 
-constexpr char kName[] = "burnwise-client: ";
 constexpr int kArcPoints = 24;
 
 struct ShowOptions {
@@ -50,16 +50,17 @@ std::vector<orbit::Vec3> BurnArc(const FlownLeg& leg, double mu, const orbit::En
 int RunShow(LinkConnection& link, const ShowOptions& o) {
   Situation s;
   std::string error, document;
-  if (!ReadSituation(link, s, error)) return std::cerr << kName << error << "\n", kExitLinkFailure;
+  if (!ReadSituation(link, s, error))
+    return std::cerr << kClientPrefix << error << "\n", kExitLinkFailure;
   std::vector<PlannedBurn> stored;
   if (!ReadPlan(link, stored, document, std::cerr)) return kExitLinkFailure;
   const PlanPrediction p = PredictPlan(s, stored);
-  if (!p.refusal.empty()) return std::cerr << kName << p.refusal << "\n", kExitLinkFailure;
+  if (!p.refusal.empty()) return std::cerr << kClientPrefix << p.refusal << "\n", kExitLinkFailure;
   std::optional<Target> target;
   if (!o.target.empty()) {
     target = ResolveTarget(s, o.target, o.targetFile);
     if (!target->refusal.empty()) {
-      return std::cerr << kName << target->refusal << "\n", kExitLinkFailure;
+      return std::cerr << kClientPrefix << target->refusal << "\n", kExitLinkFailure;
     }
   }
   PlanStart at = StartNow(s);
@@ -110,7 +111,7 @@ int RunShow(LinkConnection& link, const ShowOptions& o) {
   const orbit::Vec3 qAxis =
       orbit::Cross(orbit::Unit(orbit::Cross(s.vessel.state.r, s.vessel.state.v)), pAxis);
   if (!DrawPlanPicture(d, pAxis, qAxis, o.png, error)) {
-    return std::cerr << kName << error << "\n", kExitLinkFailure;
+    return std::cerr << kClientPrefix << error << "\n", kExitLinkFailure;
   }
   std::cout << "picture: " << o.png << "\n";
   return kExitOk;

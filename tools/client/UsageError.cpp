@@ -11,8 +11,6 @@
 namespace burnwise::client {
 namespace {
 
-constexpr char kName[] = "burnwise-client";
-
 std::string CommandList(const CLI::App& group) {
   std::string list;
   for (const CLI::App* c : group.get_subcommands([](const CLI::App*) { return true; })) {
@@ -53,7 +51,7 @@ std::string HelpPathOf(const CLI::App& app, const std::string& message) {
 
 int ReportUsageError(const CLI::App& app, const CLI::ParseError& error, std::ostream& err) {
   if (const auto unknown = UnknownOption(app)) {
-    err << "burnwise-client: unknown option " << unknown->first << "; see " << kName
+    err << "burnwise-client: unknown option " << unknown->first << "; see " << kClientName
         << (unknown->second.empty() ? "" : " " + unknown->second) << " --help\n";
     return kExitUsage;
   }
@@ -74,8 +72,8 @@ int ReportUsageError(const CLI::App& app, const CLI::ParseError& error, std::ost
     err << "burnwise-client: " << (path.empty() ? "give a command" : "'" + path + "' needs one of")
         << ": " << CommandList(*at) << " (--help tells more)\n";
   } else {
-    err << "burnwise-client: " << error.what() << "; see " << kName << HelpPathOf(app, error.what())
-        << " --help\n";
+    err << "burnwise-client: " << error.what() << "; see " << kClientName
+        << HelpPathOf(app, error.what()) << " --help\n";
   }
   return kExitUsage;
 }
