@@ -39,6 +39,17 @@ inline std::vector<std::string> EnvironmentEntries() {
   return entries;
 }
 
+// A shell command line as one group, whose streams a redirection after
+// it takes as a whole.
+inline std::string ShellGroup(const std::string& command) { return "{ " + command + "\n}"; }
+
+// The exit code in what std::system returns: 128 + the signal for a
+// program that a signal ended, as a shell says it; -1 when none ran.
+inline int SystemExitCode(int status) {
+  if (status == -1) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // A child process whose stdin, stdout and stderr are pipes of this one.
 class ChildProcess {
  public:

@@ -51,6 +51,13 @@ inline std::vector<std::string> EnvironmentEntries() {
   return entries;
 }
 
+// A command line as one group, whose streams a redirection after it takes
+// as a whole.
+inline std::string ShellGroup(const std::string& command) { return "(" + command + ")"; }
+
+// The exit code in what std::system returns: the program's own on Windows.
+inline int SystemExitCode(int status) { return status; }
+
 // One argument quoted so that the C runtime's parser of the child gives it
 // back unchanged: backslashes are literal except before a quote.
 inline std::string QuoteArgument(const std::string& arg) {

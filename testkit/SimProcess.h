@@ -51,6 +51,7 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/ChildReport.h"
 #include "testkit/TestFailureCheck.h"
 #include "testkit/TestSockets.h"
 #if defined(_WIN32)
@@ -287,32 +288,6 @@ class SimProcess {
 
  private:
   static constexpr int kRunning = -1000;
-  // How much of each stream a failure report shows: the first lines (where
-  // a sanitizer names its finding) and the last ones.
-  static constexpr size_t kReportHeadLines = 10;
-  static constexpr size_t kReportTailLines = 40;
-  static constexpr size_t kReportOutputLines = 15;
-  static constexpr size_t kReportLineLength = 300;
-
-  // The first `head` and last `tail` lines under a heading that tells how
-  // many there were.
-  static std::string Excerpt(const std::string& name, const std::vector<std::string>& lines,
-                             size_t head, size_t tail) {
-    std::string text = "--- " + name + ": " + std::to_string(lines.size()) +
-                       (lines.size() == 1 ? " line" : " lines");
-    const bool whole = lines.size() <= head + tail;
-    if (!whole) {
-      text += ", the first " + std::to_string(head) + " and the last " + std::to_string(tail);
-    }
-    text += "\n";
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (!whole && i == head) text += "  | [...]\n";
-      if (!whole && i >= head && i < lines.size() - tail) continue;
-      text += "  | " + lines[i].substr(0, kReportLineLength) +
-              (lines[i].size() > kReportLineLength ? " [...]\n" : "\n");
-    }
-    return text;
-  }
 
   struct Stream {
     mutable std::mutex m;

@@ -3,12 +3,12 @@
 // high warp with little time to turn, autoburn switched off mid-burn.
 // `flight-matrix` flies the whole matrix.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "testkit/ProgramRun.h"
 #include "testkit/SimProcess.h"
 #include "tools/flight-matrix/FlightMatrix.h"
 
@@ -33,15 +33,12 @@ TEST(FlightMatrix, DumpIntoAMissingFolderIsAnError) {
   burnwise::test::TempDir dir;
   const std::string missing = (dir.Path() / "no-such-folder").string();
   const std::string cmd = (burnwise::test::BinDir() / "flight-matrix").string() +
-                          " --list --filter nothing-matches --dump " + missing + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string output;
-  char buf[512];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
-  const int status = ::pclose(p);
-  ASSERT_TRUE(WIFEXITED(status)) << output;
-  EXPECT_NE(WEXITSTATUS(status), 0) << output;
+                          " --list --filter nothing-matches --dump " + missing;
+  const burnwise::test::ProgramRun run =
+      burnwise::test::RunCommand(cmd, burnwise::test::Streams::kMerged);
+  const std::string& output = run.out;
+  // An error exit, not a crash.
+  EXPECT_TRUE(run.code > 0 && run.code < 128) << run.code << "\n" << output;
   EXPECT_NE(output.find("no-such-folder"), std::string::npos) << output;
 }
 

@@ -3,7 +3,6 @@
 // masses and engines the vessel reported, and what it cannot fly is refused
 // without touching the stored plan.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,12 +15,16 @@
 #include <sstream>
 #include <string>
 
+#include "testkit/ProgramRun.h"
 #include "testkit/SimProcess.h"
 
 namespace {
 
 using burnwise::test::BinDir;
 using burnwise::test::FreeTcpPort;
+using burnwise::test::ProgramRun;
+using burnwise::test::RunCommand;
+using burnwise::test::Streams;
 using burnwise::test::SimProcess;
 
 std::string Trimmed(std::string s) {
@@ -54,14 +57,11 @@ class PlanBurnCommandTest : public ::testing::Test {
 
   ClientRun Client(const std::string& args) {
     const std::string cmd = (BinDir() / "burnwise-client").string() + " --port " +
-                            std::to_string(port_) + " --timeout 20 --wait 20 " + args + " 2>&1";
+                            std::to_string(port_) + " --timeout 20 --wait 20 " + args;
+    const ProgramRun ran = RunCommand(cmd, Streams::kMerged);
     ClientRun run;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return run;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) run.output.append(buf, n);
-    const int status = ::pclose(p);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = ran.code;
+    run.output = ran.out;
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
       const auto colon = line.find(": ");

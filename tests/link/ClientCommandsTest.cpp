@@ -3,7 +3,6 @@
 // codes say, and the JSON it prints, read back by an independent strict
 // parser (python3's json module).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -15,31 +14,19 @@
 #include <vector>
 
 #include "testkit/LoopbackPorts.h"
+#include "testkit/ProgramRun.h"
 #include "testkit/SimProcess.h"
 
 namespace burnwise::test {
 namespace {
 
-struct ClientRun {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string FileText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using ClientRun = ProgramRun;
 
 // Runs burnwise-client through the shell: env is a prefix such as
 // "BURNWISE_LISTEN=1234" (none: the variable is unset).
 ClientRun RunClient(const std::string& args, const std::string& env = "") {
-  TempDir dir;
-  const auto out = dir.Path() / "out", err = dir.Path() / "err";
-  const std::string command = "env -u BURNWISE_LISTEN " + env + " " +
-                              (BinDir() / "burnwise-client").string() + " " + args + " >" +
-                              out.string() + " 2>" + err.string();
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
+  return RunCommand("env -u BURNWISE_LISTEN " + env + " " +
+                    (BinDir() / "burnwise-client").string() + " " + args);
 }
 
 // Loads json with python3's parser, refusing what JSON does not allow (NaN,
@@ -57,14 +44,12 @@ std::vector<std::string> JsonValues(const std::string& json,
   std::string command =
       "python3 " + (dir.Path() / "check.py").string() + " " + (dir.Path() / "in.json").string();
   for (const auto& e : exprs) command += " \"" + e + "\"";
-  command += " >" + (dir.Path() / "out").string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  std::vector<std::string> lines = ReadLines(dir.Path() / "out");
-  if (status != 0) {
-    ADD_FAILURE() << "python3 refused the JSON:\n" << FileText(dir.Path() / "out") << json;
+  const ProgramRun run = RunCommand(command, Streams::kMerged);
+  if (run.code != 0) {
+    ADD_FAILURE() << "python3 refused the JSON:\n" << run.out << json;
     return {};
   }
-  return lines;
+  return TextLines(run.out);
 }
 
 // The text of the first element NAME in an XML answer.

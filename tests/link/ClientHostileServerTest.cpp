@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "testkit/ProgramRun.h"
 #include "testkit/SimProcess.h"
 #include "testkit/TestSockets.h"
 
@@ -83,15 +84,7 @@ FakeServer::Script Answering(std::string answer) {
   };
 }
 
-struct ClientRun {
-  int code = -1;  // exit code; -1 when the client did not exit (a signal)
-  std::string out, err;
-};
-
-std::string FileText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using ClientRun = ProgramRun;
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -113,13 +106,8 @@ constexpr char kMemoryCap[] = "ulimit -v 6000000; ";
 
 // The client with args, its output to files, under the memory cap.
 ClientRun RunClient(int port, const std::string& args) {
-  TempDir dir;
-  const auto out = dir.Path() / "out", err = dir.Path() / "err";
-  const std::string command = kMemoryCap + ("BURNWISE_LISTEN=127.0.0.1:" + std::to_string(port)) +
-                              " " + (BinDir() / "burnwise-client").string() + " " + args + " >" +
-                              out.string() + " 2>" + err.string();
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
+  return RunCommand(kMemoryCap + ("BURNWISE_LISTEN=127.0.0.1:" + std::to_string(port)) + " " +
+                    (BinDir() / "burnwise-client").string() + " " + args);
 }
 
 // The client with args on a terminal (stdout and stderr both), until it exits.
@@ -145,7 +133,10 @@ ClientRun RunOnTerminal(int port, const std::vector<std::string>& args) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   ::close(master);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.code = SystemExitCode(status);
+  std::string command = "(on a terminal)";
+  for (const auto& a : argv) command += " " + a;
+  FinishedRuns::Instance().Add(ProgramRunReport(command, run, Streams::kMerged));
   return run;
 }
 

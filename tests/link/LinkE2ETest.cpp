@@ -12,6 +12,7 @@
 
 #include "testkit/LinkClient.h"
 #include "testkit/LoopbackPorts.h"
+#include "testkit/ProgramRun.h"
 #include "testkit/SimProcess.h"
 
 namespace burnwise::test {
@@ -335,21 +336,9 @@ TEST(LinkE2EStartup, APortTakenByAnotherProgramLeavesTheSimulationRunning) {
 // against winhost.exe.
 #if !defined(_WIN32)
 
-// Runs burnwise-client; its exit code and standard output.
-struct ClientRun {
-  int code;
-  std::string out;
-};
-
-ClientRun RunClient(const std::string& args) {
-  TempDir dir;
-  const auto out = dir.Path() / "out.txt";
-  const std::string command = (BinDir() / "burnwise-client").string() + " " + args + " > " +
-                              out.string() + " 2> " + (dir.Path() / "err.txt").string();
-  const int status = std::system(command.c_str());
-  std::ifstream in(out);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+// Runs burnwise-client; its exit code and what it wrote.
+ProgramRun RunClient(const std::string& args) {
+  return RunCommand((BinDir() / "burnwise-client").string() + " " + args);
 }
 
 TEST_F(LinkE2E, TheClientPrintsAnswersAndTellsFailuresByItsExitCode) {
@@ -360,12 +349,12 @@ TEST_F(LinkE2E, TheClientPrintsAnswersAndTellsFailuresByItsExitCode) {
   const auto planFile = dir.Path() / "plan.xml";
   std::ofstream(planFile) << "<ArrayOfManeuverData>" << Maneuver("Moon", "60000")
                           << "</ArrayOfManeuverData>";
-  const ClientRun put = RunClient(at + "plan put " + planFile.string());
+  const ProgramRun put = RunClient(at + "plan put " + planFile.string());
   EXPECT_EQ(put.code, 0);
   EXPECT_NE(put.out.find("\t\t<refBodyName>Moon</refBodyName>\n"), std::string::npos) << put.out;
   EXPECT_EQ(RunClient(at + "plan get").out, put.out);
 
-  const ClientRun targets = RunClient(at + "targets put 'a&b' ' c '");
+  const ProgramRun targets = RunClient(at + "targets put 'a&b' ' c '");
   EXPECT_EQ(targets.code, 0);
   EXPECT_EQ(targets.out,
             "<ArrayOfString>\n\t<string>a&amp;b</string>\n\t<string> c </string>\n"
@@ -373,11 +362,11 @@ TEST_F(LinkE2E, TheClientPrintsAnswersAndTellsFailuresByItsExitCode) {
   EXPECT_EQ(RunClient(at + "raw 06").out, "06" + targets.out);
   EXPECT_EQ(RunClient(at + "raw 07").out, "");
 
-  const ClientRun tree = RunClient(at + "bodies --tree");
+  const ProgramRun tree = RunClient(at + "bodies --tree");
   EXPECT_EQ(tree.code, 0);
   EXPECT_NE(tree.out.find("\n  Earth  a="), std::string::npos) << tree.out;
   EXPECT_NE(tree.out.find("\n    Moon  a="), std::string::npos) << tree.out;
-  const ClientRun vessel = RunClient(at + "vessel");
+  const ProgramRun vessel = RunClient(at + "vessel");
   EXPECT_EQ(vessel.code, 0);
   EXPECT_EQ(vessel.out.rfind("<VesselData>\n", 0), 0u) << vessel.out;
 

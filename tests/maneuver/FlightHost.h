@@ -3,8 +3,6 @@
 // while the client waits for its answers.
 #pragma once
 
-#include <sys/wait.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/ProgramRun.h"
 #include "testkit/SimProcess.h"
 
 namespace burnwise::test::maneuver {
@@ -47,7 +46,7 @@ inline double JsonNumber(const std::string& json, const std::string& key) {
 
 struct ClientRun {
   int exitCode = -1;
-  std::string output;
+  std::string output;  // standard output and error
 };
 
 // One simhost flown flat out (--fast), with its own root and port.
@@ -65,17 +64,13 @@ class Flight {
   // the link is served between steps.
   ClientRun Client(const std::string& args) {
     const std::string cmd = (BinDir() / "burnwise-client").string() + " --port " +
-                            std::to_string(port_) + " --timeout 30 --wait 20 " + args + " 2>&1";
+                            std::to_string(port_) + " --timeout 30 --wait 20 " + args;
     ClientRun run;
     std::atomic<bool> done{false};
     std::thread t([&] {
-      FILE* p = ::popen(cmd.c_str(), "r");
-      if (p != nullptr) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) run.output.append(buf, n);
-        const int status = ::pclose(p);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
+      const ProgramRun ran = RunCommand(cmd, Streams::kMerged);
+      run.exitCode = ran.code;
+      run.output = ran.out;
       done = true;
     });
     while (!done) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -59,13 +60,33 @@ class TerminalSim {
     });
   }
   ~TerminalSim() {
-    if (pid_ > 0 && !exited_) {
+    const bool wasRunning = pid_ > 0 && !exited_;
+    if (wasRunning) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
     // With simhost gone the terminal's other end is closed: the reader ends.
     reader_.join();
     ::close(master_);
+    // A failed test shows what simhost said on its terminal and in its log.
+    if (::testing::Test::HasFailure()) {
+      std::cerr << "--- simhost on a terminal "
+                << (wasRunning ? "was still running and was killed" : "had ended") << "\n"
+                << burnwise::test::Excerpt(
+                       "terminal (escape shown as ^[)", burnwise::test::TextLines(Shown(text_)),
+                       burnwise::test::kReportHeadLines, burnwise::test::kReportTailLines)
+                << burnwise::test::Excerpt(
+                       "simhost.log",
+                       burnwise::test::ReadLines(dir_.Path() / "sim" / "simhost.log"),
+                       burnwise::test::kReportHeadLines, burnwise::test::kReportTailLines);
+    }
+  }
+
+  // The terminal's text with its escape characters made visible.
+  static std::string Shown(const std::string& text) {
+    std::string shown;
+    for (char c : text) shown += c == '\x1b' ? std::string("^[") : std::string(1, c);
+    return shown;
   }
 
   void Type(const std::string& keys) {

@@ -3,21 +3,23 @@
 // tolerance.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "testkit/ProgramRun.h"
 #include "testkit/SimProcess.h"
 #include "tests/simhost/SimhostTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using burnwise::test::ProgramRun;
 using burnwise::test::RequiredEnv;
+using burnwise::test::RunCommand;
+using burnwise::test::Streams;
 using burnwise::test::TempDir;
-using simhost::testing::ReadFile;
 
 TEST(DemoScript, FliesTheBurnOrFailsWhenOffThePlan) {
   struct Case {
@@ -31,16 +33,14 @@ TEST(DemoScript, FliesTheBurnOrFailsWhenOffThePlan) {
   for (const Case& c : kCases) {
     TempDir dir;
     const fs::path out = dir.Path() / "out";
-    const fs::path log = dir.Path() / "demo.txt";
     const fs::path build = fs::path(RequiredEnv("BURNWISE_SIM_ROOT")).parent_path();
     const std::string command =
         "BURNWISE_BUILD=" + build.string() + " BURNWISE_DEMO_BUILD=0" +
         " BURNWISE_DEMO_OUT=" + out.string() + " BURNWISE_DEMO_TOLERANCE=" + c.tolerancePercent +
-        " " + RequiredEnv("BURNWISE_SOURCE_DIR") + "/scripts/demo >" + log.string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string said = ReadFile(log);
-    ASSERT_TRUE(WIFEXITED(status)) << said;
-    EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << said;
+        " " + RequiredEnv("BURNWISE_SOURCE_DIR") + "/scripts/demo";
+    const ProgramRun run = RunCommand(command, Streams::kMerged);
+    const std::string& said = run.out;
+    EXPECT_EQ(run.code, c.exitCode);
     EXPECT_THAT(said, ::testing::HasSubstr(c.says));
     EXPECT_THAT(said, ::testing::HasSubstr("main engine (group 0) on"));
     for (const char* file : {"mfd-before.png", "mfd-during.png", "mfd-after.png", "attitude.png"}) {

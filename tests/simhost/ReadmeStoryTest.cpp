@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/ProgramRun.h"
 #include "testkit/SimProcess.h"
 #include "tests/simhost/SimhostTestSupport.h"
 
@@ -22,7 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using burnwise::test::BinDir;
+using burnwise::test::ProgramRun;
 using burnwise::test::RequiredEnv;
+using burnwise::test::RunCommand;
+using burnwise::test::Streams;
 using burnwise::test::SimProcess;
 using burnwise::test::TempDir;
 using simhost::testing::ReadFile;
@@ -81,12 +85,11 @@ TEST(ReadmeStory, TheConsoleAndClientLinesOfTheReadmeFlyTheBurn) {
   std::string answers;
   for (size_t i = 0; i < client.size(); ++i) {
     ASSERT_EQ(client[i].rfind(kClient, 0), 0u) << client[i];
-    const fs::path out = dir.Path() / ("client" + std::to_string(i) + ".txt");
-    const std::string command = (BinDir() / "burnwise-client").string() + " --port " +
-                                std::to_string(port) + client[i].substr(kClient.size()) + " >" +
-                                out.string() + " 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << client[i] << ":\n" << ReadFile(out);
-    answers += ReadFile(out);
+    const ProgramRun run = RunCommand((BinDir() / "burnwise-client").string() + " --port " +
+                                          std::to_string(port) + client[i].substr(kClient.size()),
+                                      Streams::kMerged);
+    EXPECT_EQ(run.code, 0) << client[i];
+    answers += run.out;
   }
   EXPECT_THAT(answers, ::testing::HasSubstr("Burnwise v01.00"));
   EXPECT_THAT(answers, ::testing::HasSubstr("<name>Explorer</name>"));

@@ -5,7 +5,6 @@
 // gives for the vessel's "02" data. Started on its own, the program takes
 // the command as its arguments.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "testkit/LinkClient.h"
+#include "testkit/ProgramRun.h"
 #include "testkit/SimProcess.h"
 
 namespace burnwise::test {
@@ -160,10 +160,9 @@ TEST(SamplePlannerAlone, TheCommandIsItsArgumentsAndTheExitCodeSaysHowItWent) {
       {"", "burn fast", 2},
   };
   for (const auto& c : cases) {
-    const std::string command =
-        "env -u BURNWISE_LISTEN " + c.env + " mono " + app + " " + c.args + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << c.env << " " << c.args;
+    const ProgramRun run =
+        RunCommand("env -u BURNWISE_LISTEN " + c.env + " mono " + app + " " + c.args);
+    EXPECT_EQ(run.code, c.code) << c.env << " " << c.args;
   }
   LinkClient link;
   ASSERT_TRUE(link.Open(port, 20s)) << link.LastError();
