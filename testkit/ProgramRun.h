@@ -56,9 +56,8 @@ inline std::string ProgramRunReport(const std::string& command, const ProgramRun
 inline ProgramRun RunCommand(const std::string& command, Streams streams = Streams::kApart) {
   TempDir dir;
   const auto out = dir.Path() / "out", err = dir.Path() / "err";
-  const std::string line =
-      ShellGroup(command) + " >" + out.string() +
-      (streams == Streams::kMerged ? " 2>&1" : " 2>" + err.string());
+  const std::string line = ShellGroup(command) + " >" + out.string() +
+                           (streams == Streams::kMerged ? " 2>&1" : " 2>" + err.string());
   ProgramRun run;
   run.code = SystemExitCode(std::system(line.c_str()));
   run.out = FileText(out);

@@ -24,8 +24,8 @@ using burnwise::test::BinDir;
 using burnwise::test::FreeTcpPort;
 using burnwise::test::ProgramRun;
 using burnwise::test::RunCommand;
-using burnwise::test::Streams;
 using burnwise::test::SimProcess;
+using burnwise::test::Streams;
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();

@@ -34,10 +34,10 @@ TEST(DemoScript, FliesTheBurnOrFailsWhenOffThePlan) {
     TempDir dir;
     const fs::path out = dir.Path() / "out";
     const fs::path build = fs::path(RequiredEnv("BURNWISE_SIM_ROOT")).parent_path();
-    const std::string command =
-        "BURNWISE_BUILD=" + build.string() + " BURNWISE_DEMO_BUILD=0" +
-        " BURNWISE_DEMO_OUT=" + out.string() + " BURNWISE_DEMO_TOLERANCE=" + c.tolerancePercent +
-        " " + RequiredEnv("BURNWISE_SOURCE_DIR") + "/scripts/demo";
+    const std::string command = "BURNWISE_BUILD=" + build.string() + " BURNWISE_DEMO_BUILD=0" +
+                                " BURNWISE_DEMO_OUT=" + out.string() +
+                                " BURNWISE_DEMO_TOLERANCE=" + c.tolerancePercent + " " +
+                                RequiredEnv("BURNWISE_SOURCE_DIR") + "/scripts/demo";
     const ProgramRun run = RunCommand(command, Streams::kMerged);
     const std::string& said = run.out;
     EXPECT_EQ(run.code, c.exitCode);

@@ -26,8 +26,8 @@ using burnwise::test::BinDir;
 using burnwise::test::ProgramRun;
 using burnwise::test::RequiredEnv;
 using burnwise::test::RunCommand;
-using burnwise::test::Streams;
 using burnwise::test::SimProcess;
+using burnwise::test::Streams;
 using burnwise::test::TempDir;
 using simhost::testing::ReadFile;
 
