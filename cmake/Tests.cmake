@@ -55,6 +55,10 @@ function(burnwise_add_test)
   endif()
   # A failed test shows what its simhost said (testkit/SimProcess.h).
   list(APPEND T_SOURCES ${CMAKE_SOURCE_DIR}/testkit/TestFailureHook.cpp)
+  # Test programs load libraries as simhost does, with its sanitizer defaults.
+  if("address" IN_LIST BURNWISE_SANITIZE)
+    list(APPEND T_SOURCES ${CMAKE_SOURCE_DIR}/host/app/SanitizerOptions.cpp)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} burnwise_testkit GTest::gtest GTest::gtest_main
                                           GTest::gmock burnwise_warnings Threads::Threads)
