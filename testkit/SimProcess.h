@@ -30,8 +30,9 @@
 // - simhost prints "simhost ready" once the simulation has started, answers
 //   every console line with at least one line ("error: ..." for a wrong one)
 //   and ends `status` with "end-status" (Status() collects those lines).
-// - FreeTcpPort() gives a loopback port that was free a moment ago (for
-//   BURNWISE_LISTEN); TempDir makes and removes a private folder.
+// - FreeTcpPort() gives a loopback port that no one listens on and that no
+//   other test process gets (for BURNWISE_LISTEN); TempDir makes and removes
+//   a private folder.
 #pragma once
 
 #include <chrono>

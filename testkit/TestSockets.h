@@ -1,9 +1,19 @@
 // Loopback sockets for tests on POSIX sockets and on Windows Sockets: the
 // few calls that differ, and the ports tests ask for.
 //
-//   int port = burnwise::test::FreeTcpPort();   // free a moment ago
+//   int port = burnwise::test::FreeTcpPort();   // free, and this test process's alone
 //   int bound = burnwise::test::LocalPort(s);   // the port a socket is bound to
 #pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/FileLock.h"
 
 #if defined(_WIN32)
 #include <winsock2.h>
@@ -62,13 +72,52 @@ inline SocketHandle BoundLoopbackSocket() {
   return s;
 }
 
-// A loopback TCP port that no one listened on a moment ago.
-inline int FreeTcpPort() {
-  const SocketHandle s = BoundLoopbackSocket();
-  if (s == kNoSocket) return 0;
-  const int port = LocalPort(s);
+// Whether a loopback TCP port can be bound now.
+inline bool PortBindable(int port) {
+  if (!SocketsStarted()) return false;
+  const SocketHandle s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == kNoSocket) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<unsigned short>(port));
+  const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   CloseSocket(s);
-  return port;
+  return bound;
+}
+
+// The ports FreeTcpPort hands out lie below the range that the system takes
+// its own from (a bind to port 0, the local end of a connection), so that no
+// port the system picks can be one of them.
+inline constexpr int kFirstTestPort = 20000;
+inline constexpr int kTestPortCount = 10000;
+
+// A loopback TCP port that no one listens on, for this test process alone:
+// each port handed out is locked, for the life of the process, through a
+// file that every test process on the machine looks at, so that test
+// programs running at the same time (ctest -j, another clone's run) never
+// get the same one; a port that cannot be bound now is passed over. 0 when
+// none is left.
+inline int FreeTcpPort() {
+  static std::mutex m;
+  static std::vector<std::unique_ptr<platform::FileLock>> held;
+  static size_t next = std::hash<std::string>{}(platform::CurrentProcessIdText()) % kTestPortCount;
+  std::lock_guard<std::mutex> lock(m);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "burnwise-test-ports";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (int tried = 0; tried < kTestPortCount; ++tried) {
+    const int port = kFirstTestPort + static_cast<int>(next);
+    next = (next + 1) % kTestPortCount;
+    auto portLock = std::make_unique<platform::FileLock>();
+    std::string holder;
+    const auto file = dir / (std::to_string(port) + ".lock");
+    if (portLock->Take(file.string(), holder) != platform::FileLock::Result::kTaken) continue;
+    if (!PortBindable(port)) continue;
+    held.push_back(std::move(portLock));
+    return port;
+  }
+  return 0;
 }
 
 }  // namespace burnwise::test
