@@ -56,15 +56,16 @@ inline int LocalPort(SocketHandle s) {
   return ntohs(addr.sin_port);
 }
 
-// A new TCP socket bound to a free loopback port; kNoSocket on failure.
-inline SocketHandle BoundLoopbackSocket() {
+// A new TCP socket bound to this loopback port (0: a free one the system
+// picks); kNoSocket on failure.
+inline SocketHandle BoundLoopbackSocket(int port = 0) {
   if (!SocketsStarted()) return kNoSocket;
   const SocketHandle s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (s == kNoSocket) return kNoSocket;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_port = htons(static_cast<unsigned short>(port));
   if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     CloseSocket(s);
     return kNoSocket;
@@ -74,16 +75,10 @@ inline SocketHandle BoundLoopbackSocket() {
 
 // Whether a loopback TCP port can be bound now.
 inline bool PortBindable(int port) {
-  if (!SocketsStarted()) return false;
-  const SocketHandle s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  const SocketHandle s = BoundLoopbackSocket(port);
   if (s == kNoSocket) return false;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<unsigned short>(port));
-  const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   CloseSocket(s);
-  return bound;
+  return true;
 }
 
 // The ports FreeTcpPort hands out lie below the range that the system takes
